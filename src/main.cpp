@@ -1,7 +1,10 @@
 // The process entry: reads the command line, then runs the host application
 // one pass after another until it stops.
 #include "core/Output.h"
+#include "host/CGameArchive.h"
 #include "host/CPelloraMain.h"
+#include "platform/COSOperator.h"
+#include "platform/FilePaths.h"
 #include "platform/ProcessMemory.h"
 
 #include <climits>
@@ -16,15 +19,24 @@ namespace
 void printHelp()
 {
     printf("%s\n"
-           "Usage: pellora [options] [GAME_DIR]\n"
+           "Usage: pellora [options] [GAME]\n"
+           "       pellora --fuse GAME.zip -o OUTPUT\n"
            "\n"
-           "Runs the game in GAME_DIR (default: the folder of the executable). A game\n"
-           "folder holds pellora.cfg, pellora/main.lua, pellora/font.fnt and its assets.\n"
+           "Runs the game GAME: a game folder, or a zip archive of one (any file name).\n"
+           "Without GAME it runs the game fused into this executable, or the one in the\n"
+           "executable's folder. A game folder holds pellora.cfg, pellora/main.lua,\n"
+           "pellora/font.fnt and its assets.\n"
            "\n"
            "Options:\n"
            "  --headless        run without a window or display (null video driver)\n"
            "  --frames N        quit after N passes of the main loop\n"
            "  --events FILE     post the input events listed in FILE at given passes\n"
+           "  --watch DIR       run the game folder DIR and restart its script whenever\n"
+           "                    one of its files changes\n"
+           "  --fixed-dt S      every pass reports a frame time of S seconds, so scripted\n"
+           "                    runs (--events, --frames) play the same way every time\n"
+           "  --fuse ZIP -o OUT write OUT: this runtime with the zipped game in it, which\n"
+           "                    runs that game when started without arguments\n"
            "  --version         print the version and exit\n"
            "  --help            print this help and exit\n",
            pellora::kProductLine);
@@ -40,12 +52,32 @@ bool parseCount(const char* text, unsigned& out)
     return true;
 }
 
+// --fuse ZIP -o OUTPUT: a copy of this runtime that carries the game.
+int fuse(const char* zip, const char* output)
+{
+    if (!zip || !output)
+    {
+        fprintf(stderr, "pellora: --fuse needs a zipped game and -o with the file to write\n");
+        return 2;
+    }
+    zu::core::CString error;
+    if (!pellora::CGameArchive::fuse(kelvo::COSOperator::findExecutablePath(), zip, output, error))
+    {
+        fprintf(stderr, "pellora: %s\n", error.c_str());
+        return 1;
+    }
+    printf("Wrote %s: it runs %s when started without arguments\n", output, zip);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     kelvo::platform::configureProcessMemory();
     pellora::SLaunchOptions options;
+    const char* fuseFrom = nullptr;
+    const char* fuseTo = nullptr;
     for (int i = 1; i < argc; ++i)
     {
         const char* arg = argv[i];
@@ -71,22 +103,41 @@ int main(int argc, char** argv)
         }
         else if (!strcmp(arg, "--events") && i + 1 < argc)
             options.eventsFile = argv[++i];
+        else if (!strcmp(arg, "--fixed-dt") && i + 1 < argc)
+        {
+            char* end = nullptr;
+            const double step = strtod(argv[++i], &end);
+            if (!*argv[i] || *end || !(step > 0) || step > 10)
+            {
+                fprintf(stderr, "pellora: --fixed-dt needs seconds above 0 (at most 10), not '%s'\n",
+                        argv[i]);
+                return 2;
+            }
+            options.fixedStep = float(step);
+        }
+        else if (!strcmp(arg, "--watch"))
+            options.watch = true;
+        else if (!strcmp(arg, "--fuse") && i + 1 < argc)
+            fuseFrom = argv[++i];
+        else if (!strcmp(arg, "-o") && i + 1 < argc)
+            fuseTo = argv[++i];
         else if (arg[0] == '-')
         {
             fprintf(stderr, "pellora: unknown option '%s' (see --help)\n", arg);
             return 2;
         }
-        else if (options.gameDir.empty())
+        else if (options.gameDir.empty() && options.gameArchive.empty())
         {
             // Aliases hold absolute folders, so listing a folder (which
             // changes the working directory) cannot change what they name.
-            char resolved[PATH_MAX];
-            if (!realpath(arg, resolved))
+            zu::core::CString resolved;
+            bool isFolder = false;
+            if (!kelvo::platform::findPath(arg, resolved, isFolder))
             {
-                fprintf(stderr, "pellora: no game folder '%s'\n", arg);
+                fprintf(stderr, "pellora: no game folder or zipped game '%s'\n", arg);
                 return 2;
             }
-            options.gameDir = resolved;
+            (isFolder ? options.gameDir : options.gameArchive) = resolved;
         }
         else
         {
@@ -94,6 +145,9 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+
+    if (fuseFrom || fuseTo)
+        return fuse(fuseFrom, fuseTo);
 
     pellora::CPelloraMain app(options);
     // A runtime that could not start says so in its exit code.
