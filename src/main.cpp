@@ -6,6 +6,7 @@
 #include "platform/COSOperator.h"
 #include "platform/FilePaths.h"
 #include "platform/ProcessMemory.h"
+#include "platform/StopSignals.h"
 
 #include <climits>
 #include <cstdio>
@@ -147,11 +148,15 @@ int main(int argc, char** argv)
     if (fuseFrom || fuseTo)
         return fuse(fuseFrom, fuseTo);
 
+    kelvo::platform::installStopSignals();
     pellora::CPelloraMain app(options);
     // A runtime that could not start says so in its exit code.
     int failed = app.init();
     while (app.isRunning())
         app.run();
     app.shutdown();
+    // A game stopped by a signal says so, as shells expect.
+    if (const int signal = kelvo::platform::stopSignal())
+        return 128 + signal;
     return failed ? 1 : 0;
 }

@@ -15,6 +15,7 @@
 #include "platform/CDeviceSDL.h"
 #include "platform/CFolderWatcher.h"
 #include "platform/COSOperator.h"
+#include "platform/StopSignals.h"
 #include "video/IVideoDriver.h"
 
 #include <memory>
@@ -154,7 +155,9 @@ int CPelloraMain::init()
 
 void CPelloraMain::run()
 {
-    if (m_platformDevice && !m_platformDevice->postScriptedInput()) m_platformDevice->closeDevice();
+    if (m_platformDevice &&
+        (!m_platformDevice->postScriptedInput() || kelvo::platform::stopSignal()))
+        m_platformDevice->closeDevice();
     if (m_watcher) watchGameFolder();
     // The built-in session's callbacks come before the frame.
     if (m_netCatcher) m_netCatcher->poll();
