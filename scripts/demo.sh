@@ -16,7 +16,7 @@ shots="$root/build/demo-screenshots"
 mkdir -p "$shots"
 printf '120 key 122 down\n121 key 122 up\n' > "$shots/events"
 echo "No display: running $game for 300 frames on a virtual X server."
-(cd "$shots" && xvfb-run -a -s "-screen 0 1024x768x24" \
+(cd "$shots" && xvfb-run -a -s "-screen 0 1024x768x24 -noreset" \
     "$root/build/release/pellora" --frames 300 --events "$shots/events" "$root/$game")
 shot=$(ls -t "$shots"/Screen-*.jpg 2>/dev/null | head -n 1)
 if [ -n "$shot" ]; then

@@ -14,18 +14,14 @@ tests/raknet/install_jsp.sh build/node
 export PELLORA_REQUIRE_JSP=1
 
 jobs=$(nproc)
-# The real-input window tests now and then lose their window on a loaded
-# machine (SDL cannot reach the virtual X server and no window appears for
-# xdotool); a failed test runs once more, and both results are printed.
-repeat=(--repeat until-pass:2)
 scripts/build.sh build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLORA_WERROR=ON
-ctest --test-dir build/test --output-on-failure -j "$jobs" "${repeat[@]}"
+ctest --test-dir build/test --output-on-failure -j "$jobs"
 
 if [ "${1:-}" != --quick ]; then
     scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=Debug -DPELLORA_WERROR=ON -DPELLORA_SANITIZE=ON
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         LSAN_OPTIONS=suppressions="$root/tests/lsan.supp":print_suppressions=0 \
-        ctest --test-dir build/asan --output-on-failure -j "$jobs" "${repeat[@]}"
+        ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
     # Only the network tests' own programs are built here (the socket
     # device's and the reliable UDP peer's), so this stays small.

@@ -11,4 +11,4 @@ fi
 # Two cores are shared with other work: build with two jobs at low priority.
 CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-2} nice -n 10 \
     scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release -DPELLORA_TESTS=OFF
-exec xvfb-run -a -s "-screen 0 1024x768x24" python3 bench/bindings/run.py --pellora build/release/pellora "$@"
+exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" python3 bench/bindings/run.py --pellora build/release/pellora "$@"

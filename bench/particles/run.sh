@@ -9,4 +9,4 @@ if ! command -v love >/dev/null; then
     exit 1
 fi
 scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release -DPELLORA_TESTS=OFF
-exec xvfb-run -a -s "-screen 0 1024x768x24" python3 bench/particles/run.py --pellora build/release/pellora "$@"
+exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" python3 bench/particles/run.py --pellora build/release/pellora "$@"
