@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Fuzzes the binary readers and network parsers for real, with libFuzzer.
 # Usage: scripts/fuzz.sh [TARGET] [SECONDS]
-#   TARGET   one fuzz target (fuzz_zip, fuzz_image, ...), or "all" (default)
+#   TARGET   one fuzz target (fuzz_zip, fuzz_image, ...), "api" (the script
+#            API fuzzer), or "all" (default: every target but "api")
 #   SECONDS  how long each target runs (default 600)
+#
+# "api" builds the runtime with AddressSanitizer and UndefinedBehaviorSanitizer
+# into build/asan and runs the script API fuzzer (tests/apifuzz) on one seed
+# after another for SECONDS; a failing seed is kept under build/apifuzz-failures
+# with a run.sh that runs it again.
 #
 # Builds the targets with clang into build/fuzz (the code under test with
 # AddressSanitizer, UndefinedBehaviorSanitizer and coverage), then runs each
@@ -20,6 +26,14 @@ case "$seconds" in
     '' | *[!0-9]*) echo "fuzz.sh: SECONDS must be a whole number, not '$seconds'"; exit 2 ;;
 esac
 scripts/deps.sh test
+
+if [ "$target" = api ]; then
+    scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=Debug -DPELLORA_WERROR=ON -DPELLORA_SANITIZE=ON
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        LSAN_OPTIONS=suppressions="$root/tests/lsan.supp":print_suppressions=0 \
+        exec python3 tests/apifuzz/run_api_fuzz.py "$root/build/asan/pellora" "$root" --seeds 1000 \
+        --minutes "$(awk "BEGIN { print $seconds / 60 }")" --keep build/apifuzz-failures
+fi
 
 targets=()
 for source in tests/fuzz/fuzz_*.cpp; do

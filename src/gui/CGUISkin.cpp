@@ -60,8 +60,10 @@ int32_t CGUISkin::getSize(int32_t index) const
 
 void CGUISkin::setSize(int32_t index, int32_t value)
 {
+    // Sizes are pixels of frames and bars: a wild one would only make the
+    // layouts' sums overflow.
     if (index >= 0 && index < SIZE_COUNT)
-        m_sizes[index] = value;
+        m_sizes[index] = value < 0 ? 0 : value > kMaxSize ? kMaxSize : value;
 }
 
 const zu::core::CString& CGUISkin::getDefaultText(int32_t index) const

@@ -34,8 +34,12 @@ IGUIElement::~IGUIElement()
     }
 }
 
-void IGUIElement::setRelativePosition(const video::SRecti& rectangle)
+void IGUIElement::setRelativePosition(const video::SRecti& wanted)
 {
+    // Held within the coordinate limit, so the sums below cannot overflow.
+    const video::SRecti rectangle{
+        video::clampCoordinate(wanted.left), video::clampCoordinate(wanted.top),
+        video::clampCoordinate(wanted.right), video::clampCoordinate(wanted.bottom)};
     if (rectangle.getWidth() != m_relativeRect.getWidth() ||
         rectangle.getHeight() != m_relativeRect.getHeight())
         m_sizeChanged = true;
@@ -54,8 +58,10 @@ void IGUIElement::updateAbsolutePosition()
     const video::SPosition2i origin =
         m_parent ? video::SPosition2i{m_parent->m_absoluteRect.left, m_parent->m_absoluteRect.top}
                  : video::SPosition2i{};
-    m_absoluteRect = {m_relativeRect.left + origin.x, m_relativeRect.top + origin.y,
-                      m_relativeRect.right + origin.x, m_relativeRect.bottom + origin.y};
+    auto at = [](int32_t relative, int32_t offset)
+    { return video::clampCoordinate(int64_t(relative) + offset); };
+    m_absoluteRect = {at(m_relativeRect.left, origin.x), at(m_relativeRect.top, origin.y),
+                      at(m_relativeRect.right, origin.x), at(m_relativeRect.bottom, origin.y)};
     m_clippingRect = m_absoluteRect;
     if (m_parent && !m_unclipped)
         m_clippingRect = intersect(m_clippingRect, m_parent->getChildClippingRect(m_fixed));
@@ -121,14 +127,17 @@ void IGUIElement::draw()
 
 void IGUIElement::move(int32_t dx, int32_t dy)
 {
-    m_relativeRect = {m_relativeRect.left + dx, m_relativeRect.top + dy, m_relativeRect.right + dx,
-                      m_relativeRect.bottom + dy};
-    updateAbsolutePosition();
+    const video::SRecti& r = m_relativeRect;
+    setRelativePosition({video::clampCoordinate(int64_t(r.left) + dx),
+                         video::clampCoordinate(int64_t(r.top) + dy),
+                         video::clampCoordinate(int64_t(r.right) + dx),
+                         video::clampCoordinate(int64_t(r.bottom) + dy)});
 }
 
 void IGUIElement::moveTo(int32_t x, int32_t y)
 {
-    setRelativePosition({x, y, x + m_relativeRect.getWidth(), y + m_relativeRect.getHeight()});
+    setRelativePosition({x, y, video::clampCoordinate(int64_t(x) + m_relativeRect.getWidth()),
+                         video::clampCoordinate(int64_t(y) + m_relativeRect.getHeight())});
 }
 
 void IGUIElement::centerInRect(const video::SRecti& rectangle)

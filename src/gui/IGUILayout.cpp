@@ -14,9 +14,19 @@ bool has(const core::CString& text, const char* keyword)
     return text.find(keyword) != core::CString::npos;
 }
 
-video::SRecti sized(int32_t x, int32_t y, int32_t w, int32_t h)
+// Layouts add up sizes and spacings a script chose: the sums are taken wide
+// and placed within the coordinate limit.
+using video::clampCoordinate;
+
+video::SRecti sized(int64_t x, int64_t y, int64_t w, int64_t h)
 {
-    return {x, y, x + w, y + h};
+    return {clampCoordinate(x), clampCoordinate(y), clampCoordinate(x + w), clampCoordinate(y + h)};
+}
+
+video::SRecti shifted(const video::SRecti& r, int64_t dx, int64_t dy)
+{
+    return {clampCoordinate(r.left + dx), clampCoordinate(r.top + dy),
+            clampCoordinate(r.right + dx), clampCoordinate(r.bottom + dy)};
 }
 
 } // namespace
@@ -29,11 +39,11 @@ IGUIElement::ChildList IGUILayout::arrangedChildren() const
     return children;
 }
 
-void IGUILayout::finishArrangement(int32_t growWidth, int32_t growHeight)
+void IGUILayout::finishArrangement(int64_t growWidth, int64_t growHeight)
 {
     video::SRecti r = m_relativeRect;
-    if (growWidth > 0) r.right += growWidth;
-    if (growHeight > 0) r.bottom += growHeight;
+    if (growWidth > 0) r.right = clampCoordinate(r.right + growWidth);
+    if (growHeight > 0) r.bottom = clampCoordinate(r.bottom + growHeight);
     setRelativePosition(r);
     offsetChildrenToContent();
 }
@@ -41,16 +51,16 @@ void IGUILayout::finishArrangement(int32_t growWidth, int32_t growHeight)
 void IGUILayout::sortFlow(int32_t spacingX, int32_t spacingY, bool rightToLeft, bool growWidth)
 {
     const video::SRecti content = getContentArea();
-    const int32_t W = content.getWidth();
-    const int32_t H = content.getHeight();
-    int32_t y = spacingY, rowHeight = 0, widest = 0;
+    const int64_t W = content.getWidth();
+    const int64_t H = content.getHeight();
+    int64_t y = spacingY, rowHeight = 0, widest = 0;
     bool first = true;
-    int32_t x = spacingX;        // left to right
-    int32_t edge = W - spacingX; // right to left
+    int64_t x = spacingX;        // left to right
+    int64_t edge = W - spacingX; // right to left
     for (IGUIElement* child : arrangedChildren())
     {
         const video::SRecti& r = child->getRelativePosition();
-        const int32_t w = r.getWidth(), h = r.getHeight();
+        const int64_t w = r.getWidth(), h = r.getHeight();
         const bool full = rightToLeft ? edge - w < spacingX : x + w >= W - spacingX;
         if (full && !first)
         {
@@ -63,15 +73,15 @@ void IGUILayout::sortFlow(int32_t spacingX, int32_t spacingY, bool rightToLeft, 
         {
             child->setRelativePosition(sized(edge - w, y, w, h));
             edge -= w + spacingX;
-            widest = std::max(widest, (W - spacingX) - edge);
+            widest = std::max<int64_t>(widest, (W - spacingX) - edge);
         }
         else
         {
             child->setRelativePosition(sized(x, y, w, h));
             x += w + spacingX;
-            widest = std::max(widest, x);
+            widest = std::max<int64_t>(widest, x);
         }
-        rowHeight = std::max(rowHeight, h);
+        rowHeight = std::max<int64_t>(rowHeight, h);
         first = false;
     }
     finishArrangement(growWidth ? widest - W : 0, y + rowHeight + spacingY - H);
@@ -80,12 +90,12 @@ void IGUILayout::sortFlow(int32_t spacingX, int32_t spacingY, bool rightToLeft, 
 void IGUILayout::sortVertically(int32_t spacing, bool centre)
 {
     const video::SRecti content = getContentArea();
-    const int32_t W = content.getWidth();
-    int32_t y = spacing;
+    const int64_t W = content.getWidth();
+    int64_t y = spacing;
     for (IGUIElement* child : arrangedChildren())
     {
         const video::SRecti& r = child->getRelativePosition();
-        const int32_t w = r.getWidth(), h = r.getHeight();
+        const int64_t w = r.getWidth(), h = r.getHeight();
         child->setRelativePosition(sized(centre ? (W - w) / 2 : 0, y, w, h));
         y += h + spacing;
     }
@@ -95,12 +105,12 @@ void IGUILayout::sortVertically(int32_t spacing, bool centre)
 void IGUILayout::sortHorizontally(int32_t spacing)
 {
     const video::SRecti content = getContentArea();
-    const int32_t H = content.getHeight();
-    int32_t x = spacing;
+    const int64_t H = content.getHeight();
+    int64_t x = spacing;
     for (IGUIElement* child : arrangedChildren())
     {
         const video::SRecti& r = child->getRelativePosition();
-        const int32_t w = r.getWidth(), h = r.getHeight();
+        const int64_t w = r.getWidth(), h = r.getHeight();
         child->setRelativePosition(sized(x, (H - h) / 2, w, h));
         x += w + spacing;
     }
@@ -118,9 +128,9 @@ void IGUILayout::sortRiver(bool pack, int32_t spacingX, int32_t spacingY, bool e
     {
         std::vector<SPlaced> items;
         std::vector<size_t> tabs; // indexes into items
-        int32_t vertical = 0;
-        int32_t horizontal = 0;
-        int32_t height = 0;
+        int64_t vertical = 0;
+        int64_t horizontal = 0;
+        int64_t height = 0;
     };
 
     // Grouping into rows by the keywords.
@@ -161,16 +171,16 @@ void IGUILayout::sortRiver(bool pack, int32_t spacingX, int32_t spacingY, bool e
     }
 
     // Each row from the left at its preferred sizes.
-    int32_t rowY = spacingY;
+    int64_t rowY = spacingY;
     for (SRow& row : rows)
     {
-        int32_t x = spacingX;
+        int64_t x = spacingX;
         for (SPlaced& item : row.items)
         {
             const core::SDimension2i size = item.child->getPreferredSize();
             item.rect = sized(x, rowY, size.width, size.height);
             x += size.width + spacingX;
-            row.height = std::max(row.height, size.height);
+            row.height = std::max<int64_t>(row.height, size.height);
         }
         rowY += row.height + spacingY;
     }
@@ -179,32 +189,30 @@ void IGUILayout::sortRiver(bool pack, int32_t spacingX, int32_t spacingY, bool e
     // taking the rest of its row along.
     for (size_t t = 0; t < mostTabs; ++t)
     {
-        int32_t stop = INT32_MIN;
+        int64_t stop = int64_t(INT32_MIN);
         for (const SRow& row : rows)
-            if (t < row.tabs.size()) stop = std::max(stop, row.items[row.tabs[t]].rect.left);
+            if (t < row.tabs.size())
+                stop = std::max<int64_t>(stop, row.items[row.tabs[t]].rect.left);
         for (SRow& row : rows)
         {
             if (t >= row.tabs.size()) continue;
-            const int32_t shift = stop - row.items[row.tabs[t]].rect.left;
+            const int64_t shift = stop - row.items[row.tabs[t]].rect.left;
             for (size_t i = row.tabs[t]; i < row.items.size() && shift > 0; ++i)
-            {
-                row.items[i].rect.left += shift;
-                row.items[i].rect.right += shift;
-            }
+                row.items[i].rect = shifted(row.items[i].rect, shift, 0);
         }
     }
 
     const video::SRecti content = getContentArea();
-    int32_t W = content.getWidth();
-    int32_t growWidth = 0, growHeight = 0;
+    int64_t W = content.getWidth();
+    int64_t growWidth = 0, growHeight = 0;
     if (pack)
     {
-        int32_t right = spacingX, bottom = spacingY;
+        int64_t right = spacingX, bottom = spacingY;
         for (const SRow& row : rows)
             for (const SPlaced& item : row.items)
             {
-                right = std::max(right, item.rect.right);
-                bottom = std::max(bottom, item.rect.bottom);
+                right = std::max<int64_t>(right, item.rect.right);
+                bottom = std::max<int64_t>(bottom, item.rect.bottom);
             }
         // Packing may shrink the layout as well as grow it.
         growWidth = right + spacingX - W;
@@ -214,10 +222,10 @@ void IGUILayout::sortRiver(bool pack, int32_t spacingX, int32_t spacingY, bool e
 
     for (SRow& row : rows)
     {
-        int32_t rowRight = INT32_MIN;
+        int64_t rowRight = int64_t(INT32_MIN);
         for (const SPlaced& item : row.items)
-            rowRight = std::max(rowRight, item.rect.right);
-        int32_t shift = 0;
+            rowRight = std::max<int64_t>(rowRight, item.rect.right);
+        int64_t shift = 0;
         if (row.horizontal != 0)
         {
             shift = W - rowRight - spacingX;
@@ -225,22 +233,21 @@ void IGUILayout::sortRiver(bool pack, int32_t spacingX, int32_t spacingY, bool e
         }
         for (SPlaced& item : row.items)
         {
-            int32_t down = 0;
+            int64_t down = 0;
             if (row.vertical != 0)
             {
                 down = row.height - item.rect.getHeight();
                 if (row.vertical == 1) down /= 2;
             }
-            item.child->setRelativePosition({item.rect.left + shift, item.rect.top + down,
-                                             item.rect.right + shift, item.rect.bottom + down});
+            item.child->setRelativePosition(shifted(item.rect, shift, down));
         }
     }
 
     video::SRecti r = m_relativeRect;
     if (pack)
     {
-        r.right += growWidth;
-        r.bottom += growHeight;
+        r.right = clampCoordinate(r.right + growWidth);
+        r.bottom = clampCoordinate(r.bottom + growHeight);
     }
     setRelativePosition(r);
     offsetChildrenToContent();
@@ -264,8 +271,10 @@ video::SRecti IGUILayout::getChildClippingRect(bool fixed) const
     if (m_noClip && m_parent) return m_parent->getChildClippingRect(fixed);
     if (fixed) return m_clippingRect;
     const video::SRecti content = getContentArea();
-    video::SRecti clip = {m_absoluteRect.left + content.left, m_absoluteRect.top + content.top,
-                          m_absoluteRect.left + content.right, m_absoluteRect.top + content.bottom};
+    video::SRecti clip = {clampCoordinate(int64_t(m_absoluteRect.left) + content.left),
+                          clampCoordinate(int64_t(m_absoluteRect.top) + content.top),
+                          clampCoordinate(int64_t(m_absoluteRect.left) + content.right),
+                          clampCoordinate(int64_t(m_absoluteRect.top) + content.bottom)};
     if (m_parent) clip = intersect(clip, m_parent->getChildClippingRect(m_fixed));
     return clip;
 }

@@ -41,7 +41,7 @@ class IGUILayout : public IGUIElement
     ChildList arrangedChildren() const;
     // Sets the own rectangle again, grown by the overflow (positive parts
     // only), then moves the children into the content area.
-    void finishArrangement(int32_t growWidth, int32_t growHeight);
+    void finishArrangement(int64_t growWidth, int64_t growHeight);
 };
 
 } // namespace zu::gui

@@ -23,6 +23,8 @@ class IGUISkin : public virtual IUnknown
 public:
     static constexpr int32_t COLOR_COUNT = 20;
     static constexpr int32_t SIZE_COUNT = 10;
+    // The largest size, in pixels; setSize holds sizes within 0 to this.
+    static constexpr int32_t kMaxSize = 4096;
     static constexpr int32_t TEXT_COUNT = 4;
 
     virtual uint32_t getColor(int32_t index) const = 0;

@@ -226,7 +226,8 @@ int CGuiElementWrapper::setRelativePosition(const CLuaArgs& a)
 {
     if (!m_element || a.count() < 4) return 0;
     const int32_t x = a.int32(1), y = a.int32(2);
-    m_element->setRelativePosition({x, y, x + a.int32(3), y + a.int32(4)});
+    m_element->setRelativePosition({x, y, video::clampCoordinate(int64_t(x) + a.int32(3)),
+                                    video::clampCoordinate(int64_t(y) + a.int32(4))});
     return 0;
 }
 
@@ -236,7 +237,7 @@ int CGuiElementWrapper::setWidth(const CLuaArgs& a)
 {
     if (!m_element) return 0;
     video::SRecti r = m_element->getRelativePosition();
-    r.right = r.left + a.int32(1);
+    r.right = video::clampCoordinate(int64_t(r.left) + a.int32(1));
     m_element->setRelativePosition(r);
     return 0;
 }
@@ -247,7 +248,7 @@ int CGuiElementWrapper::setHeight(const CLuaArgs& a)
 {
     if (!m_element) return 0;
     video::SRecti r = m_element->getRelativePosition();
-    r.bottom = r.top + a.int32(1);
+    r.bottom = video::clampCoordinate(int64_t(r.top) + a.int32(1));
     m_element->setRelativePosition(r);
     return 0;
 }

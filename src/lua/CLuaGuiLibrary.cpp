@@ -127,7 +127,8 @@ int g_setSkinColor(lua_State* L)
 }
 
 // gui.setSkinConstant(index, value) -> nothing
-// Sets one of the skin's 10 sizes (0 to 9). Needs both arguments.
+// Sets one of the skin's 10 sizes (0 to 9), in pixels from 0 to 4096 (a
+// value outside is taken as the nearer end). Needs both arguments.
 int g_setSkinConstant(lua_State* L)
 {
     CLuaArgs a = arguments(L);

@@ -26,6 +26,17 @@ struct SVector3f
     float z = 0.f;
 };
 
+// Rectangle coordinates that scripts can set are held within this, so a
+// width, or a position plus an offset of the same size, fits in 32 bits.
+constexpr int32_t kCoordinateLimit = 0x3FFFFFFF;
+
+inline int32_t clampCoordinate(int64_t v)
+{
+    return v < -kCoordinateLimit  ? -kCoordinateLimit
+           : v > kCoordinateLimit ? kCoordinateLimit
+                                  : int32_t(v);
+}
+
 // Right and bottom are exclusive.
 struct SRecti
 {

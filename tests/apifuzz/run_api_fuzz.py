@@ -9,6 +9,7 @@ Usage: run_api_fuzz.py PELLORA SOURCE_ROOT [--seeds 1,2,3] [--passes N]
                        [--minutes M]   (seeds one after another until M minutes)
                        [--keep DIR]    (where a failing run's game, events and
                                         log are kept; default apifuzz-failures)
+                       [--skip gui,Component]  (tables and classes left alone)
 The kept folder holds run.sh, which runs the failing seed again.
 """
 import argparse
@@ -25,7 +26,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 SANITIZER = re.compile(r"ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|"
                        r"ThreadSanitizer|Assertion failed:")
-STATS = re.compile(r"apifuzz: seed (\d+) run (\d+): (\d+) calls, (\d+) raised")
+STATS = re.compile(r"apifuzz: seed (\d+) run (\d+): (\d+) calls, (\d+) raised, (\d+) of (\d+) entries")
 
 
 def free_port():
@@ -137,7 +138,7 @@ def keep_failure(keep, tmp, pristine, seed, command):
     print("kept in %s (run.sh runs it again)" % target)
 
 
-def run_seed(pellora, pristine, tmp, seed, passes, keep):
+def run_seed(pellora, pristine, tmp, seed, passes, keep, skip):
     # Every seed starts from the same files: a run writes into its game's
     # folder as freely as anywhere else.
     game = os.path.join(tmp, "game")
@@ -157,7 +158,7 @@ def run_seed(pellora, pristine, tmp, seed, passes, keep):
     events = os.path.join(tmp, "events-%d.txt" % seed)
     make_events(events, seed, passes)
     command = [pellora, "--headless", "--fixed-dt", "0.016", "--frames", str(passes), "--events", events,
-               game, str(seed)] + ports + [state]
+               game, str(seed)] + ports + [state] + ([skip] if skip else [])
     started = time.monotonic()
     with open(log_path, "w") as log:
         proc = subprocess.Popen(command, cwd=tmp, env=env, stdout=log, stderr=subprocess.STDOUT)
@@ -171,6 +172,8 @@ def run_seed(pellora, pristine, tmp, seed, passes, keep):
     text = open(log_path, errors="replace").read()
     calls = sum(int(m.group(3)) for m in STATS.finditer(text))
     runs = len(STATS.findall(text))
+    reached = max([int(m.group(5)) for m in STATS.finditer(text)] + [0])
+    listed = max([int(m.group(6)) for m in STATS.finditer(text)] + [0])
     problem = None
     if code != 0:
         problem = "exit %s" % code
@@ -184,7 +187,7 @@ def run_seed(pellora, pristine, tmp, seed, passes, keep):
         print("FAIL seed %d: %s; command: %s\n%s" % (seed, problem, " ".join(command),
                                                        "\n".join(lines[max(0, marker - 10):marker + 60])))
         keep_failure(keep, tmp, pristine, seed, command)
-    return problem is None, calls, runs, seconds
+    return problem is None, calls, runs, seconds, "%d of %d" % (reached, listed)
 
 
 def main():
@@ -195,6 +198,7 @@ def main():
     parser.add_argument("--passes", type=int, default=400)
     parser.add_argument("--minutes", type=float, default=0)
     parser.add_argument("--keep", default="apifuzz-failures")
+    parser.add_argument("--skip", default="")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as tmp:
         game = os.path.join(tmp, "pristine")
@@ -215,14 +219,14 @@ def main():
         for seed in seeds:
             if end is not None and time.monotonic() >= end:
                 break
-            ok, calls, runs, seconds = run_seed(args.pellora, game, tmp, seed, args.passes,
-                                               os.path.abspath(args.keep))
+            ok, calls, runs, seconds, reached = run_seed(args.pellora, game, tmp, seed, args.passes,
+                                               os.path.abspath(args.keep), args.skip)
             total_calls += calls
             total_runs += runs
             total_seconds += seconds
             failed += not ok
-            print("seed %d: %d calls in %d script runs, %.1f s%s" % (seed, calls, runs, seconds,
-                                                                     "" if ok else " FAILED"))
+            print("seed %d: %d calls in %d script runs, %.1f s, at most %s entries in one run%s"
+                  % (seed, calls, runs, seconds, reached, "" if ok else " FAILED"))
             sys.stdout.flush()
         print("apifuzz: %d calls in %.0f s (%.0f a minute), %d script runs, %d failed seed(s)"
               % (total_calls, total_seconds, total_calls / max(total_seconds, 1e-9) * 60, total_runs, failed))

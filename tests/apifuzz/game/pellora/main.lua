@@ -8,7 +8,9 @@
 -- checks); what it looks for is the runtime crashing, hanging, leaking or
 -- tripping a sanitizer.
 --
--- Arguments (after the game folder): SEED PORT1 PORT2 STATEFILE.
+-- Arguments (after the game folder): SEED PORT1 PORT2 STATEFILE [SKIP], SKIP
+-- naming tables and classes to leave alone ("gui,Component"), to look past
+-- a known fault.
 -- Network calls name only 127.0.0.1 or ::1 and the two ports given, which
 -- the test picked free for this run: nothing else is ever sent to.
 
@@ -44,15 +46,27 @@ local function chance(p) return rand32() / 4294967296 < p end
 local function pick(t) return t[roll(#t)] end
 
 local calls, raised = 0, 0
+-- Entries called at least once in this run, for the coverage line.
+local reached, reachedCount = {}, 0
+local function reach(entry)
+    if not reached[entry] then
+        reached[entry] = true
+        reachedCount = reachedCount + 1
+    end
+end
 
 -- Functions (and their owners) the fuzzer must not call: ending the game
 -- cuts the run short; restarts come from their own schedule below.
 local skipped = {["kelvo.exitGame"] = true, ["kelvo.resetGame"] = true}
+local skippedOwners = {}
+for owner in (arg[5] or ""):gmatch("[^,]+") do skippedOwners[owner] = true end
 
 -- What the reference lists, by owner; classes are the owners of methods.
 local functions, methods, constructors = {}, {}, {}
 for _, e in ipairs(list.functions) do
-    if e.kind == "method" then
+    if skippedOwners[e.owner] then
+        -- left alone
+    elseif e.kind == "method" then
         methods[e.owner] = methods[e.owner] or {}
         table.insert(methods[e.owner], e)
     elseif e.kind == "constructor" then
@@ -219,6 +233,7 @@ local function callEntry(entry)
         local owner = _G[entry.owner]
         local f = owner and owner[entry.name]
         if type(f) ~= "function" then return end
+        reach(entry)
         local args, count = arguments(entry)
         local ok, result = pcall(f, unpack(args, 1, count))
         record(ok, result)
@@ -231,6 +246,7 @@ local function callEntry(entry)
     elseif entry.kind == "constructor" then
         local f = _G[entry.owner]
         if not f then return end
+        reach(entry)
         local args, count = arguments(entry)
         local ok, result = pcall(f, unpack(args, 1, count))
         record(ok, result)
@@ -248,6 +264,7 @@ local function callMethod(class)
     local okIndex, found = pcall(function() return own[1][entry.name] end)
     if okIndex then f = found end
     if type(f) ~= "function" then return end
+    reach(entry)
     local self = pick(own)
     if chance(0.08) then self = anyObject() elseif chance(0.04) then self = junkValue() end
     local args, count = arguments(entry, class)
@@ -329,7 +346,7 @@ hook.add("frameRender", function()
 end)
 hook.add("gameClose", function()
     -- The test adds these up over restarts and seeds.
-    io.stdout:write(string.format("apifuzz: seed %d run %d: %d calls, %d raised\n", seed, restarts,
-                                  calls, raised))
+    io.stdout:write(string.format("apifuzz: seed %d run %d: %d calls, %d raised, %d of %d entries\n",
+                                  seed, restarts, calls, raised, reachedCount, #list.functions))
     io.stdout:flush()
 end)

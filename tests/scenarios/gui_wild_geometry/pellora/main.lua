@@ -1,0 +1,37 @@
+-- Positions, sizes, spacings and skin sizes at the ends of the 32-bit range
+-- (found by the script API fuzzer): the GUI holds its rectangles within its
+-- coordinate limit instead of letting the sums overflow.
+local big, low = 2 ^ 31 - 1, -2 ^ 31
+local function show(label, c)
+    print(label .. " " .. table.concat({c:getRelativePosition()}, " ") .. " | " ..
+        table.concat({c:getAbsolutePosition()}, " "))
+end
+hook.add("gameInit", function()
+    gui.setSkinConstant(2, big)
+    local w = gui.createComponent("window")
+    w:setRelativePosition(big, big, big, big)
+    show("window", w)
+    local b = gui.createComponent("button", w)
+    b:setRelativePosition(low, low, big, big)
+    show("button", b)
+    b:move(big, low)
+    b:moveTo(big, big)
+    b:setWidth(big)
+    b:setHeight(low)
+    show("moved", b)
+    local list = gui.createComponent("listbox", w)
+    list:setRelativePosition(low, 0, big, big)
+    local layout = gui.createComponent("layout")
+    for i = 1, 4 do
+        local l = gui.createComponent("label", layout)
+        l:setRelativePosition(0, 0, big, big)
+    end
+    layout:sortFlow(big, big, true, true)
+    layout:sortVertically(big, true)
+    layout:sortHorizontally(big)
+    layout:sortRiver(true, big, big)
+    show("layout", layout)
+end)
+hook.add("frameUpdate", function() end)
+hook.add("frameRender", function() end)
+hook.add("gameClose", function() print("closed") end)
