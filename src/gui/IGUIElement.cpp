@@ -136,7 +136,8 @@ void IGUIElement::move(int32_t dx, int32_t dy)
 
 void IGUIElement::moveTo(int32_t x, int32_t y)
 {
-    setRelativePosition({x, y, video::clampCoordinate(int64_t(x) + m_relativeRect.getWidth()),
+    setRelativePosition({video::clampCoordinate(x), video::clampCoordinate(y),
+                         video::clampCoordinate(int64_t(x) + m_relativeRect.getWidth()),
                          video::clampCoordinate(int64_t(y) + m_relativeRect.getHeight())});
 }
 

@@ -179,7 +179,7 @@ void IGUILayout::sortRiver(bool pack, int32_t spacingX, int32_t spacingY, bool e
         {
             const core::SDimension2i size = item.child->getPreferredSize();
             item.rect = sized(x, rowY, size.width, size.height);
-            x += size.width + spacingX;
+            x += int64_t(size.width) + spacingX;
             row.height = std::max<int64_t>(row.height, size.height);
         }
         rowY += row.height + spacingY;

@@ -225,7 +225,7 @@ int CGuiElementWrapper::getRelativePosition(const CLuaArgs& a)
 int CGuiElementWrapper::setRelativePosition(const CLuaArgs& a)
 {
     if (!m_element || a.count() < 4) return 0;
-    const int32_t x = a.int32(1), y = a.int32(2);
+    const int32_t x = video::clampCoordinate(a.int32(1)), y = video::clampCoordinate(a.int32(2));
     m_element->setRelativePosition({x, y, video::clampCoordinate(int64_t(x) + a.int32(3)),
                                     video::clampCoordinate(int64_t(y) + a.int32(4))});
     return 0;
