@@ -57,6 +57,10 @@ def start(pellora, tmp, name, options, mode, through_timeout=True):
         f.write(SCRIPT % repr(mode).replace("'", '"'))
     data = os.path.join(game, "data")
     env = dict(os.environ, ALSOFT_DRIVERS="null", XDG_DATA_HOME=data, HOME=game, TMPDIR=tmp)
+    # Mesa's renderer leaks blocks the leak report cannot name; the headless
+    # cases keep the leak check.
+    if "--headless" not in options and "ASAN_OPTIONS" in env:
+        env["ASAN_OPTIONS"] += ":detect_leaks=0"
     # timeout kills with SIGKILL 10 s after passing the signal on: a runtime
     # that does not stop shows as exit status 137.
     command = [pellora] + options + [game]
