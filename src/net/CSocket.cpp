@@ -1,14 +1,8 @@
 #include "net/CSocket.h"
 
-#include <arpa/inet.h>
-#include <cerrno>
+#include "net/SocketSystem.h"
+
 #include <cstring>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
 
 namespace kelvo::net
 {
@@ -29,8 +23,8 @@ sockaddr_in socketAddress(uint32_t address, uint16_t port)
 bool CSocket::open()
 {
     close();
-    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    return m_fd >= 0;
+    m_fd = sys::openSocket(AF_INET, SOCK_STREAM);
+    return m_fd != sys::kNoSocket;
 }
 
 CSocket& CSocket::operator=(CSocket&& other) noexcept
@@ -39,7 +33,7 @@ CSocket& CSocket::operator=(CSocket&& other) noexcept
     {
         close();
         m_fd = other.m_fd;
-        other.m_fd = -1;
+        other.m_fd = sys::kNoSocket;
     }
     return *this;
 }
@@ -52,6 +46,7 @@ bool CSocket::resolveIPv4(const zu::core::CString& host, uint32_t& address)
         address = parsed.s_addr;
         return true;
     }
+    if (!sys::startup()) return false;
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -75,28 +70,26 @@ zu::core::CString CSocket::toDotted(uint32_t address)
 zu::core::CString CSocket::hostName()
 {
     char name[81] = {};
-    if (gethostname(name, 80) != 0) return zu::core::CString();
+    if (!sys::startup() || gethostname(name, 80) != 0) return zu::core::CString();
     return name;
 }
 
 zu::core::CString CSocket::lastError()
 {
-    char text[128];
-    return strerror_r(errno, text, sizeof text);
+    return sys::errorText(sys::lastError());
 }
 
 bool CSocket::listen(uint32_t address, uint16_t port, int backlog)
 {
     if (!open()) return false;
-    int on = 1;
-    setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sys::allowQuickRebind(m_fd);
     sockaddr_in local = socketAddress(address, port);
     if (::bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
         ::listen(m_fd, backlog) != 0)
     {
-        int error = errno;
+        const int error = sys::lastError();
         close();
-        errno = error;
+        sys::setLastError(error);
         return false;
     }
     return true;
@@ -106,28 +99,26 @@ CSocket CSocket::accept()
 {
     for (;;)
     {
-        int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0)
+        const sys::Handle fd = sys::acceptSocket(m_fd);
+        if (fd != sys::kNoSocket)
         {
-            int on = 1;
-            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            sys::setOption(fd, IPPROTO_TCP, TCP_NODELAY, 1);
             return CSocket(fd);
         }
-        if (errno != EINTR) return CSocket();
+        if (!sys::isInterrupted(sys::lastError())) return CSocket();
     }
 }
 
 bool CSocket::connect(uint32_t address, uint16_t port)
 {
     if (!open()) return false;
-    int on = 1;
-    setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    sys::setOption(m_fd, IPPROTO_TCP, TCP_NODELAY, 1);
     sockaddr_in remote = socketAddress(address, port);
     if (::connect(m_fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0)
     {
-        int error = errno;
+        const int error = sys::lastError();
         close();
-        errno = error;
+        sys::setLastError(error);
         return false;
     }
     return true;
@@ -137,12 +128,12 @@ size_t CSocket::sendAll(const void* bytes, size_t size)
 {
     const auto* from = static_cast<const uint8_t*>(bytes);
     size_t sent = 0;
-    while (sent < size && m_fd >= 0)
+    while (sent < size && m_fd != sys::kNoSocket)
     {
-        ssize_t n = ::send(m_fd, from + sent, size - sent, MSG_NOSIGNAL);
+        const ptrdiff_t n = sys::send(m_fd, from + sent, size - sent);
         if (n > 0)
             sent += size_t(n);
-        else if (n < 0 && errno == EINTR)
+        else if (n < 0 && sys::isInterrupted(sys::lastError()))
             continue;
         else
             break;
@@ -152,10 +143,7 @@ size_t CSocket::sendAll(const void* bytes, size_t size)
 
 void CSocket::setSendTimeout(uint32_t ms)
 {
-    timeval timeout{};
-    timeout.tv_sec = ms / 1000;
-    timeout.tv_usec = (ms % 1000) * 1000;
-    setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    sys::setSendTimeout(m_fd, ms);
 }
 
 ptrdiff_t CSocket::receive(void* buffer, size_t size)
@@ -163,22 +151,22 @@ ptrdiff_t CSocket::receive(void* buffer, size_t size)
     if (size == 0) return -1;
     for (;;)
     {
-        ssize_t n = ::recv(m_fd, buffer, size, 0);
-        if (n >= 0 || errno != EINTR) return n;
+        const ptrdiff_t n = sys::receive(m_fd, buffer, size);
+        if (n >= 0 || !sys::isInterrupted(sys::lastError())) return n;
     }
 }
 
 void CSocket::shutdown()
 {
-    if (m_fd >= 0) ::shutdown(m_fd, SHUT_RDWR);
+    if (m_fd != sys::kNoSocket) sys::shutdownBoth(m_fd);
 }
 
 void CSocket::close()
 {
-    if (m_fd >= 0)
+    if (m_fd != sys::kNoSocket)
     {
-        ::close(m_fd);
-        m_fd = -1;
+        sys::closeSocket(m_fd);
+        m_fd = sys::kNoSocket;
     }
 }
 
