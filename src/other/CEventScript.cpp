@@ -1,6 +1,7 @@
 #include "other/CEventScript.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -216,7 +217,8 @@ bool CEventScript::parse(const zu::core::CString& text, zu::core::CString& error
 
 bool CEventScript::load(const zu::core::CString& path, zu::core::CString& error)
 {
-    std::ifstream file(path.c_str(), std::ios::binary);
+    // A UTF-8 path, opened wide on Windows.
+    std::ifstream file(std::filesystem::u8path(path.str()), std::ios::binary);
     if (!file)
     {
         error = "cannot open " + path;
