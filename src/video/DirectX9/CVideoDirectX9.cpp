@@ -251,7 +251,9 @@ bool CVideoDirectX9::fillPresentParameters(bool fullscreen, SDimension2i size)
     p.BackBufferFormat = D3DFMT_X8R8G8B8;
     p.BackBufferCount = 1;
     p.MultiSampleType = D3DMULTISAMPLE_NONE;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    // Copied, not discarded: screenshots are taken between frames, from the
+    // back buffer, which must still hold the frame just shown.
+    p.SwapEffect = D3DSWAPEFFECT_COPY;
     p.hDeviceWindow = nullptr;
     p.Windowed = fullscreen ? FALSE : TRUE;
     p.EnableAutoDepthStencil = TRUE;
