@@ -4,6 +4,7 @@
 #include "host/CGameArchive.h"
 #include "host/CPelloraMain.h"
 #include "platform/COSOperator.h"
+#include "platform/CommandLine.h"
 #include "platform/FilePaths.h"
 #include "platform/ProcessMemory.h"
 #include "platform/StopSignals.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -21,7 +23,7 @@ void printHelp()
 {
     printf("%s\n"
            "Usage: pellora [options] [GAME [game arguments]]\n"
-           "       pellora --fuse GAME.zip -o OUTPUT\n"
+           "       pellora --fuse GAME.zip [--runtime RUNTIME] -o OUTPUT\n"
            "\n"
            "Runs the game GAME: a game folder, or a zip archive of one (any file name).\n"
            "Without GAME it runs the game fused into this executable, or the one in the\n"
@@ -39,6 +41,9 @@ void printHelp()
            "                    runs (--events, --frames) play the same way every time\n"
            "  --fuse ZIP -o OUT write OUT: this runtime with the zipped game in it, which\n"
            "                    runs that game when started without arguments\n"
+           "  --runtime FILE    with --fuse: fuse with that runtime instead (pellora.exe of\n"
+           "                    the Windows release, for a Windows game); the DLLs beside\n"
+           "                    it and their LICENSES.txt are copied beside OUT\n"
            "  --version         print the version and exit\n"
            "  --help            print this help and exit\n",
            pellora::kProductLine);
@@ -54,31 +59,46 @@ bool parseCount(const char* text, unsigned& out)
     return true;
 }
 
-// --fuse ZIP -o OUTPUT: a copy of this runtime that carries the game.
-int fuse(const char* zip, const char* output)
+// --fuse ZIP [--runtime RUNTIME] -o OUTPUT: a copy of this runtime (or of
+// RUNTIME, say the Windows one) that carries the game, with what the runtime
+// needs beside it.
+int fuse(const char* zip, const char* runtime, const char* output)
 {
     if (!zip || !output)
     {
         fprintf(stderr, "pellora: --fuse needs a zipped game and -o with the file to write\n");
         return 2;
     }
+    const zu::core::CString executable =
+        runtime ? zu::core::CString(runtime) : kelvo::COSOperator::findExecutablePath();
     zu::core::CString error;
-    if (!pellora::CGameArchive::fuse(kelvo::COSOperator::findExecutablePath(), zip, output, error))
+    std::vector<zu::core::CString> copied;
+    if (!pellora::CGameArchive::fuse(executable, zip, output, error) ||
+        !pellora::CGameArchive::copyCompanions(executable, output, copied, error))
     {
         fprintf(stderr, "pellora: %s\n", error.c_str());
         return 1;
     }
     printf("Wrote %s: it runs %s when started without arguments\n", output, zip);
+    for (const zu::core::CString& name : copied)
+        printf("Copied %s beside it\n", name.c_str());
     return 0;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int narrowCount, char** narrowArguments)
 {
     kelvo::platform::configureProcessMemory();
+    const std::vector<std::string> arguments =
+        kelvo::platform::commandLineArguments(narrowCount, narrowArguments);
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
+    const int argc = int(argv.size());
     pellora::SLaunchOptions options;
     const char* fuseFrom = nullptr;
+    const char* fuseRuntime = nullptr;
     const char* fuseTo = nullptr;
     for (int i = 1; i < argc; ++i)
     {
@@ -121,6 +141,8 @@ int main(int argc, char** argv)
             options.watch = true;
         else if (!strcmp(arg, "--fuse") && i + 1 < argc)
             fuseFrom = argv[++i];
+        else if (!strcmp(arg, "--runtime") && i + 1 < argc)
+            fuseRuntime = argv[++i];
         else if (!strcmp(arg, "-o") && i + 1 < argc)
             fuseTo = argv[++i];
         else if (!options.gameDir.empty() || !options.gameArchive.empty())
@@ -145,8 +167,8 @@ int main(int argc, char** argv)
         }
     }
 
-    if (fuseFrom || fuseTo)
-        return fuse(fuseFrom, fuseTo);
+    if (fuseFrom || fuseTo || fuseRuntime)
+        return fuse(fuseFrom, fuseRuntime, fuseTo);
 
     kelvo::platform::installStopSignals();
     pellora::CPelloraMain app(options);
