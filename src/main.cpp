@@ -90,6 +90,7 @@ int fuse(const char* zip, const char* runtime, const char* output)
 int main(int narrowCount, char** narrowArguments)
 {
     kelvo::platform::configureProcessMemory();
+    kelvo::platform::attachToConsole();
     const std::vector<std::string> arguments =
         kelvo::platform::commandLineArguments(narrowCount, narrowArguments);
     std::vector<const char*> argv;

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <shellapi.h>
+#include <cstdio>
 #include <cwchar>
 #endif
 
@@ -26,6 +27,19 @@ std::vector<std::string> commandLineArguments(int argc, char** argv)
     }
 #endif
     return std::vector<std::string>(argv, argv + argc);
+}
+
+void attachToConsole()
+{
+#ifdef _WIN32
+    // Output that goes to a file or a pipe already has its handle.
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (output && output != INVALID_HANDLE_VALUE) return;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    FILE* ignored = nullptr;
+    freopen_s(&ignored, "CONOUT$", "w", stdout);
+    freopen_s(&ignored, "CONOUT$", "w", stderr);
+#endif
 }
 
 } // namespace kelvo::platform

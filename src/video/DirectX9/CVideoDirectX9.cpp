@@ -251,9 +251,7 @@ bool CVideoDirectX9::fillPresentParameters(bool fullscreen, SDimension2i size)
     p.BackBufferFormat = D3DFMT_X8R8G8B8;
     p.BackBufferCount = 1;
     p.MultiSampleType = D3DMULTISAMPLE_NONE;
-    // Copied, not discarded: screenshots are taken between frames, from the
-    // back buffer, which must still hold the frame just shown.
-    p.SwapEffect = D3DSWAPEFFECT_COPY;
+    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
     p.hDeviceWindow = nullptr;
     p.Windowed = fullscreen ? FALSE : TRUE;
     p.EnableAutoDepthStencil = TRUE;
@@ -406,6 +404,7 @@ bool CVideoDirectX9::endScene()
         }
     }
     if (FAILED(m_device->EndScene())) zuLogText("DirectX9 end scene failed.", ELL_WARNING);
+    writePendingScreenshot();
     const HRESULT hr = m_device->Present(nullptr, nullptr, nullptr, nullptr);
     if (hr == D3DERR_DEVICELOST)
     {
@@ -1035,6 +1034,12 @@ ITexture* CVideoDirectX9::createTargetTexture(const CString& name, SDimension2i 
         return nullptr;
     }
     return texture;
+}
+
+bool CVideoDirectX9::writeScreenshot(const CString& folder, const CString& name, ITexture* texture)
+{
+    if (texture || !m_device) return CVideoNull::writeScreenshot(folder, name, texture);
+    return deferScreenshot(folder, name);
 }
 
 bool CVideoDirectX9::readPixels(ITexture* texture, std::vector<uint8_t>& rgbRows,
