@@ -151,7 +151,32 @@ ptrdiff_t receiveFrom(Handle socket, void* buffer, size_t size, sockaddr* from,
     return n;
 }
 
-void shutdownBoth(Handle socket) { ::shutdown(socket, SD_BOTH); }
+void shutdownBoth(Handle socket)
+{
+    BOOL listening = FALSE;
+    int length = sizeof listening;
+    if (::getsockopt(socket, SOL_SOCKET, SO_ACCEPTCONN, reinterpret_cast<char*>(&listening),
+                     &length) != 0 ||
+        !listening)
+    {
+        ::shutdown(socket, SD_BOTH);
+        return;
+    }
+    // A thread waiting in accept on Windows wakes only for a connection (or
+    // when the socket is closed under it, which could hand its handle to
+    // another socket), so one is made to the listener, on the loopback
+    // address when it listens on every address.
+    sockaddr_in self{};
+    length = sizeof self;
+    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&self), &length) != 0 ||
+        self.sin_family != AF_INET)
+        return;
+    if (self.sin_addr.s_addr == htonl(INADDR_ANY)) self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const Handle waker = openSocket(AF_INET, SOCK_STREAM);
+    if (waker == kNoSocket) return;
+    ::connect(waker, reinterpret_cast<sockaddr*>(&self), sizeof self);
+    closeSocket(waker);
+}
 
 bool waitReadable(Handle first, Handle second, int timeoutMs, bool& firstReady, bool& secondReady)
 {
