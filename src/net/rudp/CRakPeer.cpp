@@ -20,7 +20,6 @@ constexpr double GLOBAL_RATE = 500;
 constexpr size_t MAX_TRACKED_ADDRESSES = 8192;
 // A second open-connection request is answered this long after the first.
 constexpr RakTime FIRST_REPLY_VALID = 10000;
-constexpr size_t PONG_HEADER = 1 + 8 + 8 + 16;
 constexpr RakTime PING_INTERVAL_OCCASIONAL = 2000;
 constexpr RakTime PING_INTERVAL = 5000;
 constexpr RakTime DISCONNECT_WAIT = 1000;
@@ -305,9 +304,7 @@ bool CRakPeer::ping(const std::string& host, uint16_t port, bool onlyIfAccepting
 void CRakPeer::setOfflinePingResponse(const uint8_t* data, size_t size)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    // What fits in one datagram of the smallest MTU beside the pong's header.
-    const size_t limit = MINIMUM_MTU - UDP_HEADER_SIZE - PONG_HEADER;
-    m_pingResponse.assign(data, data + std::min(size, limit));
+    m_pingResponse.assign(data, data + std::min(size, MAX_PING_RESPONSE));
 }
 
 void CRakPeer::setTimeoutTime(RakTime ms)

@@ -122,7 +122,11 @@ class CRakPeer
     // An unconnected ping; with onlyIfAccepting only hosts with a free
     // incoming slot answer. False when the host does not resolve.
     bool ping(const std::string& host, uint16_t port, bool onlyIfAccepting);
-    // The bytes an unconnected pong carries after its header.
+    // What an unconnected pong carries after its header (ID, time, GUID and
+    // magic): at most what fits in one datagram of the smallest MTU beside
+    // them. Longer data is cut there.
+    static constexpr size_t PONG_HEADER = 1 + 8 + 8 + 16;
+    static constexpr size_t MAX_PING_RESPONSE = MINIMUM_MTU - UDP_HEADER_SIZE - PONG_HEADER;
     void setOfflinePingResponse(const uint8_t* data, size_t size);
     void setOccasionalPing(bool on) { m_occasionalPing = on; }
     // For every connection from now on, and those open.
