@@ -15,6 +15,11 @@
 // ID_INCOMPATIBLE_PROTOCOL_VERSION, ...), ID_DISCONNECTION_NOTIFICATION and
 // ID_CONNECTION_LOST (nothing heard for the time-out) come the same way.
 //
+// A connection must be established within 10 s of its first request
+// whatever it sends meanwhile, or its slot is freed (an outgoing one reports
+// ID_CONNECTION_ATTEMPT_FAILED); until then what its reassemblies and
+// waiting frames may hold is 8 MiB.
+//
 // A message starting with ID_TIMESTAMP has the 64-bit time after it turned
 // from the sender's clock into this peer's as it arrives.
 //
@@ -181,11 +186,13 @@ class CRakPeer
         bool incoming = false;
         EState state = ST_AWAITING_REQUEST;
         CReliabilityLayer layer;
+        RakTime created = 0;
         RakTime lastReceive = 0;
         RakTime nextPing = 0;
         RakTime closeBy = 0;
         std::deque<SPing> pings;
         std::vector<CReliabilityLayer::Message> early;
+        size_t earlyBytes = 0;
         uint64_t resentBefore = 0;
     };
     struct SAttempt
@@ -210,6 +217,7 @@ class CRakPeer
     void processOffline(const uint8_t* data, size_t size, const SSystemAddress& from, RakTime now);
     void processMessage(SRemote& remote, CReliabilityLayer::Message&& message, RakTime now);
     void deliverUser(SRemote& remote, CReliabilityLayer::Message&& message);
+    void established(SRemote& remote, RakTime now);
     void updateAttempts(RakTime now);
     void updateRemotes(RakTime now);
     // Sends what the connection has due and hands its receipts on.
