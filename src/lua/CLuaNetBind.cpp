@@ -78,8 +78,9 @@ int CLuaNetBind::broadcastPacket(const CLuaArgs& args)
 }
 
 // NetDevice:sendData(text) -> nothing
-// Raw mode, once connected: sends the text's bytes (up to a zero byte, if
-// it holds one), without a terminator, to the server.
+// Raw mode, once connected: sends the text to the server, followed by a
+// zero byte, so a server can tell one text from the next. The text ends at
+// its first zero byte: sendData("a\0b") sends "a" and the zero.
 int CLuaNetBind::sendData(const CLuaArgs& args)
 {
     core::CString text = args.text(1);

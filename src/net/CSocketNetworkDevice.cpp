@@ -234,8 +234,12 @@ int32_t CSocketNetworkDevice::send(int32_t clientId, const void* bytes, int32_t 
     size_t size = 0;
     uint8_t scrambled[PACKET_MAX_SIZE];
     if (flags & SEND_TEXT)
-        size = length > 0 ? strnlen(static_cast<const char*>(bytes), size_t(length))
-                          : strlen(static_cast<const char*>(bytes));
+    {
+        // The text and the zero that ends it, so a reader can tell texts apart.
+        const char* text = static_cast<const char*>(bytes);
+        size = length > 0 ? strnlen(text, size_t(length)) : strlen(text);
+        if (length <= 0 || size < size_t(length)) ++size;
+    }
     else
     {
         if (m_mode == MODE_RAW)

@@ -427,16 +427,19 @@ TEST_F(SocketDevice, RawModeCarriesBytesAndText)
     ASSERT_TRUE(pumpUntil({&raw}, [&] { return raw.receiver.countKind(NEK_CONNECTED) == 1; }));
     EXPECT_EQ(raw.receiver.find(NEK_CONNECTED)->length, 0);
 
-    EXPECT_EQ(raw.device->send(HOST_CLIENT_ID, "hello", 0, SEND_TEXT), 5);
+    // A text goes with the zero that ends it, and ends at its first zero.
+    EXPECT_EQ(raw.device->send(HOST_CLIENT_ID, "hello", 0, SEND_TEXT), 6);
+    EXPECT_EQ(raw.device->send(HOST_CLIENT_ID, "ab\0cd", 6, SEND_TEXT), 3);
+    EXPECT_EQ(raw.device->send(HOST_CLIENT_ID, "xyz", 2, SEND_TEXT), 2);
     char got[16] = {};
     size_t have = 0;
-    while (have < 5)
+    while (have < 11)
     {
         ptrdiff_t n = peer.receive(got + have, sizeof got - have);
         ASSERT_GT(n, 0);
         have += size_t(n);
     }
-    EXPECT_EQ(std::string(got, have), "hello");
+    EXPECT_EQ(std::string(got, have), std::string("hello\0ab\0xy", 11));
     Bytes p = packet(1);
     EXPECT_EQ(raw.device->send(HOST_CLIENT_ID, p.data(), 4, 0), -1);
     EXPECT_EQ(capture.count("ERROR: Sent a normal packet with primitive winsock!"), 1u);
