@@ -104,7 +104,6 @@ int32_t CSocketNetworkDevice::connect(IPacketEventReceiver* receiver,
         raise(NEK_CONNECT_FAILED, 0, 0);
         return -1;
     }
-    socket.setSendTimeout(SEND_TIMEOUT_MS);
     m_role = ROLE_CLIENT;
     ConnectionPtr main = std::make_shared<CNetConnection>(HOST_CLIENT_ID, std::move(socket));
     m_main = main;
@@ -139,7 +138,10 @@ void CSocketNetworkDevice::closeAll()
         uint8_t notice[PACKET_HEADER_SIZE];
         zu::core::writeLE16(notice, CP_DISCONNECT);
         zu::core::writeLE16(notice + 2, PACKET_HEADER_SIZE);
-        int sent = m_main->send(notice, sizeof notice) ? int(sizeof notice) : -1;
+        // Sent only when it left with everything before it.
+        int sent = m_main->send(notice, sizeof notice) && m_main->getUnsent() == 0
+                       ? int(sizeof notice)
+                       : -1;
         zuPrint("Disconnection message from %s, %d bytes sent\n", m_name.c_str(), sent);
         if (sent > 0)
         {
@@ -264,31 +266,22 @@ int32_t CSocketNetworkDevice::send(int32_t clientId, const void* bytes, int32_t 
         }
     }
 
-    const bool queue = (flags & SEND_QUEUED) != 0;
+    ConnectionPtr connection;
     if (clientId == HOST_CLIENT_ID)
     {
-        if (m_role != ROLE_CLIENT || !m_main) return -1;
-        if (queue)
-        {
-            m_main->queue(data, size);
-            m_queued = true;
-            return int32_t(size);
-        }
-        if (m_main->send(data, size)) return int32_t(size);
-        // Part of a packet went out: the stream cannot be framed any more.
-        m_main->getSocket().shutdown();
-        return -1;
+        if (m_role != ROLE_CLIENT) return -1;
+        connection = m_main;
     }
-    ConnectionPtr client = findClient(clientId);
-    if (!client) return -1;
-    if (queue)
+    else
+        connection = findClient(clientId);
+    if (!connection || !connection->isRunning()) return -1;
+    const bool queue = (flags & SEND_QUEUED) != 0;
+    if (queue ? connection->queue(data, size) : connection->send(data, size))
     {
-        client->queue(data, size);
-        m_queued = true;
+        m_queued = m_queued || queue;
         return int32_t(size);
     }
-    if (client->send(data, size)) return int32_t(size);
-    lostClient(client);
+    lose(connection);
     return -1;
 }
 
@@ -296,14 +289,37 @@ void CSocketNetworkDevice::flush()
 {
     if (!m_queued) return;
     m_queued = false;
-    if (m_main && !m_main->flush()) m_main->getSocket().shutdown();
+    if (m_main && !m_main->flush()) lose(m_main);
     std::vector<ConnectionPtr> clients;
     {
         std::lock_guard<std::mutex> lock(m_clientsLock);
         clients = m_clients;
     }
     for (const ConnectionPtr& client : clients)
-        if (!client->flush()) lostClient(client);
+        if (!client->flush()) lose(client);
+}
+
+void CSocketNetworkDevice::sendWaiting()
+{
+    std::vector<ConnectionPtr> connections;
+    {
+        std::lock_guard<std::mutex> lock(m_clientsLock);
+        connections = m_clients;
+    }
+    if (m_main) connections.push_back(m_main);
+    const auto now = CNetConnection::Clock::now();
+    for (const ConnectionPtr& connection : connections)
+    {
+        if (connection->flush() &&
+            !connection->isStalled(now, std::chrono::milliseconds(m_stallTimeoutMs)))
+            continue;
+        if (connection->isRunning())
+            zuLog(zu::core::ELL_WARNING,
+                  "%s: the connection of %d takes too little of what is sent to it (%zu bytes "
+                  "wait); closed",
+                  m_name.c_str(), int(connection->getId()), connection->getUnsent());
+        lose(connection);
+    }
 }
 
 void CSocketNetworkDevice::broadcast(const void* bytes, int32_t length, int32_t flags,
@@ -373,9 +389,9 @@ void CSocketNetworkDevice::removeClient(const ConnectionPtr& connection)
     if (!own) connection->join();
 }
 
-void CSocketNetworkDevice::lostClient(const ConnectionPtr& connection)
+void CSocketNetworkDevice::lose(const ConnectionPtr& connection)
 {
-    // A client that cannot take its packets is gone as surely as one whose
+    // A peer that cannot take its packets is gone as surely as one whose
     // stream ended: the session hears of it once, from whichever side
     // noticed first.
     if (connection->withdraw()) connectionClosed(connection);
@@ -383,6 +399,7 @@ void CSocketNetworkDevice::lostClient(const ConnectionPtr& connection)
 
 void CSocketNetworkDevice::update()
 {
+    sendWaiting();
     dropSilentClients();
     reapRetired();
 }
@@ -461,7 +478,6 @@ void CSocketNetworkDevice::acceptLoop()
 
 void CSocketNetworkDevice::greet(CSocket socket)
 {
-    socket.setSendTimeout(SEND_TIMEOUT_MS);
     ConnectionPtr client = std::make_shared<CNetConnection>(m_nextClientId++, std::move(socket));
     bool room;
     {

@@ -11,6 +11,13 @@
 // receive thread, which frames packets, answers the handshake and pings and
 // hands data to the receiver. Threads end cooperatively: a flag, a shutdown
 // of their socket, a join from another thread.
+//
+// No operation waits for a peer. Sends go into the connection's outgoing
+// buffer and out as fast as the peer takes them (update writes what is
+// left); a peer that lets 4 MiB pile up, or takes nothing for
+// STALL_TIMEOUT_MS while bytes wait, is disconnected with the usual event. A
+// peer that sends faster than this side's frames take its packets is held
+// back by TCP: the receive thread stops reading while the receiver is full.
 #pragma once
 
 #include "core/CString.h"
@@ -40,9 +47,9 @@ class CSocketNetworkDevice : public zu::net::INetworkDevice
         MODE_RAW = 1
     };
 
-    // A send that cannot go on for this long gives up, and the connection
-    // it was for is closed: a peer that stops reading cannot stall the game.
-    static constexpr uint32_t SEND_TIMEOUT_MS = 5000;
+    // A connection whose waiting bytes make no progress for this long is
+    // closed: a peer that stops reading cannot hold memory for ever.
+    static constexpr uint32_t STALL_TIMEOUT_MS = 5000;
     static constexpr size_t RECEIVE_BUFFER_SIZE = 65536;
     // A host drops a client that has not answered its hello this long after
     // it was accepted (it hears HCSR_ERROR): a silent peer cannot hold a
@@ -64,8 +71,9 @@ class CSocketNetworkDevice : public zu::net::INetworkDevice
     void flush() override;
     void descramble(uint8_t* packet, int32_t senderId) override;
     void dropClient(int32_t clientId) override;
-    // Drops the clients whose handshake timed out and joins the threads of
-    // connections that ended since the last turn.
+    // Writes what waits to be sent, closes the connections that take too
+    // little of it, drops the clients whose handshake timed out and joins
+    // the threads of connections that ended since the last turn.
     void update() override;
 
     const zu::core::CString& getName() const { return m_name; }
@@ -82,6 +90,7 @@ class CSocketNetworkDevice : public zu::net::INetworkDevice
     // (500 ms and 2000 ms unless changed).
     void setAcceptPacing(uint32_t startDelayMs, uint32_t intervalMs);
     void setHandshakeTimeout(uint32_t ms) { m_handshakeTimeoutMs = ms; }
+    void setStallTimeout(uint32_t ms) { m_stallTimeoutMs = ms; }
     // The address a host listens on, dotted IPv4; empty (the default) for
     // every local address.
     void setListenAddress(const zu::core::CString& address) { m_listenAddress = address; }
@@ -113,9 +122,12 @@ class CSocketNetworkDevice : public zu::net::INetworkDevice
     // Takes a client off the list without an event; its thread ends, and is
     // joined now or, on that thread itself, at the next update.
     void removeClient(const ConnectionPtr& connection);
-    // A send to the client failed: it leaves with the client-disconnected
-    // event, unless its receive thread has reported the close already.
-    void lostClient(const ConnectionPtr& connection);
+    // A send on the connection failed, or what waits to be sent got stuck:
+    // it closes with the disconnect event (client-disconnected on a host,
+    // disconnected on a client), unless its receive thread reported the
+    // close already.
+    void lose(const ConnectionPtr& connection);
+    void sendWaiting();
     ConnectionPtr findClient(int32_t clientId) const;
     bool findKey(int32_t clientId, uint32_t& key) const;
     bool checkPacket(const uint8_t* bytes, int32_t length, size_t& size) const;
@@ -148,6 +160,7 @@ class CSocketNetworkDevice : public zu::net::INetworkDevice
     uint32_t m_startDelayMs = 500;
     uint32_t m_acceptIntervalMs = 2000;
     uint32_t m_handshakeTimeoutMs = HANDSHAKE_TIMEOUT_MS;
+    uint32_t m_stallTimeoutMs = STALL_TIMEOUT_MS;
 
     std::atomic<int32_t> m_nextClientId{1};
     std::atomic<int32_t> m_ownId{0};

@@ -282,6 +282,76 @@ TEST_F(SocketDevice, AClientSilentInTheHandshakeIsDroppedAfterTheTimeout)
     EXPECT_EQ(host.device->getClientCount(), 2u);
 }
 
+// Sends 16,000-byte packets from the end to id, one a frame, until the end
+// hears `kind`; the longest frame, or a negative time when it never did.
+double floodUntil(SEndpoint& end, int32_t id, int32_t kind)
+{
+    Bytes p = nettest::numberedPacket(5, 16000);
+    double longest = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (end.receiver.countKind(kind) == 0)
+    {
+        if (std::chrono::steady_clock::now() > deadline) return -1;
+        const auto start = std::chrono::steady_clock::now();
+        end.device->send(id, p.data(), int32_t(p.size()), 0);
+        end.frame();
+        longest = std::max(longest, std::chrono::duration<double>(
+                                        std::chrono::steady_clock::now() - start)
+                                        .count());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return longest;
+}
+
+TEST_F(SocketDevice, APeerThatTakesNothingIsDroppedWithoutStallingTheSender)
+{
+    // A client through the handshake by hand that then reads nothing.
+    host.device->setStallTimeout(1000);
+    kelvo::net::CSocket deaf;
+    ASSERT_TRUE(deaf.connect(loopback(), uint16_t(port)));
+    ASSERT_EQ(readPacket(deaf).size(), 16u);
+    CVariablePacketBuilder reply;
+    reply.beginPacket(int16_t(CP_CLIENT_HELLO));
+    reply.appendWideString("Deaf");
+    reply.appendString("testGame");
+    ASSERT_TRUE(reply.finish());
+    ASSERT_EQ(deaf.sendAll(reply.data(), reply.size()), reply.size());
+    Bytes welcome = readPacket(deaf);
+    ASSERT_EQ(welcome.size(), 16u);
+    ASSERT_EQ(zu::core::readLE32(welcome.data() + 8), uint32_t(HCSR_WELCOME));
+    double longest = floodUntil(host, 1, NEK_CLIENT_DISCONNECTED);
+    ASSERT_GE(longest, 0) << "the deaf client was never dropped";
+    EXPECT_LT(longest, 0.5);
+    EXPECT_EQ(host.receiver.find(NEK_CLIENT_DISCONNECTED)->clientId, 1);
+
+    // A host by hand that welcomes its client, then reads nothing.
+    kelvo::net::CSocket listener;
+    uint16_t deafPort = 0;
+    std::mt19937 random(std::random_device{}());
+    for (int attempt = 0; attempt < 30 && !listener.isOpen(); ++attempt)
+    {
+        deafPort = uint16_t(20000 + random() % 40000);
+        listener.listen(loopback(), deafPort, 4);
+    }
+    ASSERT_TRUE(listener.isOpen());
+    SEndpoint client;
+    client.device->setStallTimeout(1000);
+    ASSERT_EQ(client.device->connect(&client.receiver, parameters("Ann", deafPort)), 0);
+    kelvo::net::CSocket deafHost = listener.accept();
+    ASSERT_TRUE(deafHost.isOpen());
+    Bytes hello = packet(CP_SERVER_HELLO, Bytes(12, 0));
+    zu::core::writeLE32(hello.data() + 4, 7);
+    ASSERT_EQ(deafHost.sendAll(hello.data(), hello.size()), hello.size());
+    ASSERT_EQ(zu::core::readLE16(readPacket(deafHost).data()), CP_CLIENT_HELLO);
+    zu::core::writeLE32(hello.data() + 8, HCSR_WELCOME);
+    zu::core::writeLE32(hello.data() + 12, 0x1234);
+    ASSERT_EQ(deafHost.sendAll(hello.data(), hello.size()), hello.size());
+    ASSERT_TRUE(pumpUntil({&client}, [&] { return client.receiver.countKind(NEK_CONNECTED); }));
+    longest = floodUntil(client, HOST_CLIENT_ID, NEK_DISCONNECTED);
+    ASSERT_GE(longest, 0) << "the deaf host was never left";
+    EXPECT_LT(longest, 0.5);
+}
+
 TEST_F(SocketDevice, DisconnectionsAreReportedOnTheOtherSideOnly)
 {
     SEndpoint a, b;
