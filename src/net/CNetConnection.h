@@ -41,7 +41,7 @@ class CNetConnection
     int32_t getId() const { return m_id; }
     CSocket& getSocket() { return m_socket; }
 
-    // Runs the receive thread; running until stop or withdraw.
+    // Runs the connection's thread; running until stop or withdraw.
     template <class Body> void start(Body body)
     {
         m_running = true;
@@ -86,9 +86,10 @@ class CNetConnection
     zu::core::CString playerName;
     int32_t extra = 0;
 
-    // Host side: how the handshake ended. The receive thread (welcome or
-    // refusal) and the main thread (timeout) both try to settle it; only
-    // the first succeeds.
+    // How the handshake ended: on a host, the client's; on a client, its
+    // joining (welcomed, or refused, failed or timed out; a raw connection is
+    // welcomed once it is made). The connection's own thread and the main
+    // thread (time-outs) both try to settle it; only the first succeeds.
     enum EHandshake
     {
         HANDSHAKE_PENDING,
@@ -101,6 +102,7 @@ class CNetConnection
         return m_handshake.compare_exchange_strong(pending, outcome);
     }
     bool isWelcomed() const { return m_handshake == HANDSHAKE_WELCOMED; }
+    bool isSettled() const { return m_handshake != HANDSHAKE_PENDING; }
     // When the connection was made (steady clock).
     std::chrono::steady_clock::time_point getCreated() const { return m_created; }
 

@@ -45,14 +45,17 @@ CSocket& CSocket::operator=(CSocket&& other) noexcept
     return *this;
 }
 
-bool CSocket::resolveIPv4(const zu::core::CString& host, uint32_t& address)
+bool CSocket::parseIPv4(const zu::core::CString& text, uint32_t& address)
 {
     in_addr parsed;
-    if (inet_pton(AF_INET, host.c_str(), &parsed) == 1)
-    {
-        address = parsed.s_addr;
-        return true;
-    }
+    if (inet_pton(AF_INET, text.c_str(), &parsed) != 1) return false;
+    address = parsed.s_addr;
+    return true;
+}
+
+bool CSocket::resolveIPv4(const zu::core::CString& host, uint32_t& address)
+{
+    if (parseIPv4(host, address)) return true;
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;

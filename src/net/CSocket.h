@@ -28,9 +28,12 @@ class CSocket
     CSocket(const CSocket&) = delete;
     CSocket& operator=(const CSocket&) = delete;
 
-    // Dotted IPv4 text, or a name looked up as IPv4; the address in network
-    // byte order. False when there is none.
+    // Dotted IPv4 text, or a name looked up as IPv4 (which may wait for a
+    // name server); the address in network byte order. False when there is
+    // none.
     static bool resolveIPv4(const zu::core::CString& host, uint32_t& address);
+    // Dotted IPv4 text only; never waits.
+    static bool parseIPv4(const zu::core::CString& text, uint32_t& address);
     static zu::core::CString toDotted(uint32_t address);
     // The machine's name (at most 80 characters), empty when unknown.
     static zu::core::CString hostName();

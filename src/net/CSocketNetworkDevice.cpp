@@ -63,6 +63,12 @@ size_t CSocketNetworkDevice::getClientCount() const
     return m_clients.size();
 }
 
+size_t CSocketNetworkDevice::getUnsent(int32_t clientId) const
+{
+    ConnectionPtr connection = clientId == HOST_CLIENT_ID ? m_main : findClient(clientId);
+    return connection ? connection->getUnsent() : 0;
+}
+
 int32_t CSocketNetworkDevice::startServer(IPacketEventReceiver* receiver,
                                           const SSessionParameters& parameters)
 {
@@ -93,11 +99,9 @@ int32_t CSocketNetworkDevice::connect(IPacketEventReceiver* receiver,
     closeAll();
     beginSession(receiver, parameters);
 
-    uint32_t address = 0;
     CSocket socket;
-    if (parameters.port < 0 || parameters.port > 65535 ||
-        !CSocket::resolveIPv4(parameters.hostAddress, address) ||
-        !socket.connect(address, uint16_t(parameters.port)))
+    if (parameters.port < 0 || parameters.port > 65535 || parameters.hostAddress.empty() ||
+        !socket.create())
     {
         zuLog(zu::core::ELL_WARNING, "%s: cannot connect to %s port %d", m_name.c_str(),
               parameters.hostAddress.c_str(), int(parameters.port));
@@ -107,9 +111,99 @@ int32_t CSocketNetworkDevice::connect(IPacketEventReceiver* receiver,
     m_role = ROLE_CLIENT;
     ConnectionPtr main = std::make_shared<CNetConnection>(HOST_CLIENT_ID, std::move(socket));
     m_main = main;
-    main->start([this, main] { receiveLoop(main); });
-    if (m_mode == MODE_RAW) raise(NEK_CONNECTED, 0, 0);
+    main->start([this, main] { connectLoop(main); });
     return 0;
+}
+
+void CSocketNetworkDevice::connectLoop(const ConnectionPtr& main)
+{
+    if (!reach(*main))
+    {
+        if (main->isRunning())
+            zuLog(zu::core::ELL_WARNING, "%s: cannot connect to %s port %d: %s", m_name.c_str(),
+                  m_parameters.hostAddress.c_str(), int(m_parameters.port),
+                  CSocket::lastError().c_str());
+        failJoin(*main, NEK_CONNECT_FAILED);
+        return;
+    }
+    if (m_mode == MODE_RAW)
+    {
+        if (!main->settleHandshake(CNetConnection::HANDSHAKE_WELCOMED)) return;
+        raise(NEK_CONNECTED, 0, 0);
+    }
+    receiveLoop(main);
+}
+
+namespace
+{
+
+// Looks a name up on a thread of its own, so that a slow name server keeps
+// the connection's thread only as long as it runs. A lookup left behind
+// finishes on its own and frees what it shares.
+struct SLookup
+{
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    bool found = false;
+    uint32_t address = 0;
+};
+
+std::shared_ptr<SLookup> startLookup(const CString& host)
+{
+    auto lookup = std::make_shared<SLookup>();
+    try
+    {
+        std::thread(
+            [lookup, host]
+            {
+                uint32_t address = 0;
+                const bool found = CSocket::resolveIPv4(host, address);
+                std::lock_guard<std::mutex> hold(lookup->lock);
+                lookup->found = found;
+                lookup->address = address;
+                lookup->done = true;
+                lookup->finished.notify_all();
+            })
+            .detach();
+    }
+    catch (const std::system_error&)
+    {
+        lookup->done = true;
+    }
+    return lookup;
+}
+
+// How long the connection's thread waits at a time before it looks whether
+// it should stop.
+constexpr uint32_t CONNECT_STEP_MS = 20;
+
+} // namespace
+
+bool CSocketNetworkDevice::reach(CNetConnection& main)
+{
+    uint32_t address = 0;
+    if (!CSocket::parseIPv4(m_parameters.hostAddress, address))
+    {
+        std::shared_ptr<SLookup> lookup = startLookup(m_parameters.hostAddress);
+        std::unique_lock<std::mutex> hold(lookup->lock);
+        while (!lookup->done && main.isRunning())
+            lookup->finished.wait_for(hold, std::chrono::milliseconds(CONNECT_STEP_MS));
+        if (!lookup->found) return false;
+        address = lookup->address;
+    }
+    CSocket& socket = main.getSocket();
+    CSocket::EConnect state = socket.beginConnect(address, uint16_t(m_parameters.port));
+    while (state == CSocket::CONNECT_WAITING && main.isRunning())
+        state = socket.awaitConnect(CONNECT_STEP_MS);
+    return state == CSocket::CONNECT_DONE && main.isRunning();
+}
+
+void CSocketNetworkDevice::failJoin(CNetConnection& main, int32_t kind)
+{
+    if (m_closing || !main.settleHandshake(CNetConnection::HANDSHAKE_REFUSED)) return;
+    main.stop();
+    raise(kind, 0, 0);
 }
 
 void CSocketNetworkDevice::beginSession(IPacketEventReceiver* receiver,
@@ -133,7 +227,8 @@ void CSocketNetworkDevice::closeAll()
     // What the game queued leaves before the connections close.
     flush();
     m_closing = true;
-    if (m_role == ROLE_CLIENT && m_mode == MODE_PACKET && m_main && m_main->isRunning())
+    if (m_role == ROLE_CLIENT && m_mode == MODE_PACKET && m_main && m_main->isRunning() &&
+        m_main->isWelcomed())
     {
         uint8_t notice[PACKET_HEADER_SIZE];
         zu::core::writeLE16(notice, CP_DISCONNECT);
@@ -274,7 +369,8 @@ int32_t CSocketNetworkDevice::send(int32_t clientId, const void* bytes, int32_t 
     }
     else
         connection = findClient(clientId);
-    if (!connection || !connection->isRunning()) return -1;
+    // Game data follows the handshake: the peer's first packets must be its.
+    if (!connection || !connection->isRunning() || !connection->isWelcomed()) return -1;
     const bool queue = (flags & SEND_QUEUED) != 0;
     if (queue ? connection->queue(data, size) : connection->send(data, size))
     {
@@ -401,7 +497,21 @@ void CSocketNetworkDevice::update()
 {
     sendWaiting();
     dropSilentClients();
+    dropSilentHost();
     reapRetired();
+}
+
+void CSocketNetworkDevice::dropSilentHost()
+{
+    ConnectionPtr main = m_main;
+    if (m_role != ROLE_CLIENT || !main || main->isSettled() ||
+        CNetConnection::Clock::now() - main->getCreated() <
+            std::chrono::milliseconds(m_connectTimeoutMs))
+        return;
+    zuLog(zu::core::ELL_WARNING, "%s: %s port %d did not welcome this client within %u ms",
+          m_name.c_str(), m_parameters.hostAddress.c_str(), int(m_parameters.port),
+          unsigned(m_connectTimeoutMs));
+    failJoin(*main, NEK_CONNECT_FAILED);
 }
 
 void CSocketNetworkDevice::dropSilentClients()
@@ -577,7 +687,9 @@ bool CSocketNetworkDevice::onPacket(const ConnectionPtr& connection, const uint8
 {
     if (!connection->isRunning()) return false;
     uint16_t type = zu::core::readLE16(packet);
-    if (!isControlType(type)) return deliver(*connection, packet, length);
+    if (!isControlType(type))
+        return connection->isWelcomed() ? deliver(*connection, packet, length)
+                                        : refuseEarlyData(connection);
     switch (type)
     {
     case CP_SERVER_HELLO:
@@ -620,6 +732,8 @@ bool CSocketNetworkDevice::onServerHello(CNetConnection& connection, const uint8
     }
     case HCSR_WELCOME:
         zuPrint("HCSR_WELCOME\n");
+        // Too late: joining timed out already.
+        if (!connection.settleHandshake(CNetConnection::HANDSHAKE_WELCOMED)) return false;
         m_ownKey = key;
         m_ownId = id;
         raise(NEK_CONNECTED, 0, id);
@@ -641,10 +755,19 @@ bool CSocketNetworkDevice::onServerHello(CNetConnection& connection, const uint8
     }
     // Refused: the connection closes, and no disconnect event or notice
     // follows the refusal; it is closed before anyone hears of it.
-    m_closing = true;
-    connection.stop();
-    m_disconnected = true;
-    raise(refusal, 0, 0);
+    failJoin(connection, refusal);
+    return false;
+}
+
+bool CSocketNetworkDevice::refuseEarlyData(const ConnectionPtr& connection)
+{
+    zuLog(zu::core::ELL_WARNING, "%s: %s %d sent data before its handshake was done; closed",
+          m_name.c_str(), m_role == ROLE_CLIENT ? "the host" : "client",
+          int(connection->getId()));
+    if (m_role == ROLE_CLIENT)
+        failJoin(*connection, NEK_CONNECT_FAILED);
+    else if (connection->settleHandshake(CNetConnection::HANDSHAKE_REFUSED))
+        removeClient(connection);
     return false;
 }
 

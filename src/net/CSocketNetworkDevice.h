@@ -7,9 +7,11 @@
 // and text.
 //
 // Threads: the main thread calls the operations; a host runs one accept
-// thread; every connection (the client's one to its host included) runs a
-// receive thread, which frames packets, answers the handshake and pings and
-// hands data to the receiver. Threads end cooperatively: a flag, a shutdown
+// thread; every connection runs a receive thread, which frames packets,
+// answers the handshake and pings and hands data to the receiver. A client's
+// connection to its host is made on its own thread first (the name looked
+// up, the connection opened), so connect returns at once; the outcome comes
+// as an event. Threads end cooperatively: a flag, a shutdown
 // of their socket, a join from another thread.
 //
 // No operation waits for a peer. Sends go into the connection's outgoing
@@ -55,12 +57,18 @@ class CSocketNetworkDevice : public zu::net::INetworkDevice
     // it was accepted (it hears HCSR_ERROR): a silent peer cannot hold a
     // slot for ever. Checked at each update.
     static constexpr uint32_t HANDSHAKE_TIMEOUT_MS = 10000;
+    // A client gives up joining (connect-failed) when the host has not
+    // welcomed it this long after connect: a host that cannot be reached, or
+    // that accepts and never speaks. Checked at each update.
+    static constexpr uint32_t CONNECT_TIMEOUT_MS = 10000;
 
     CSocketNetworkDevice(const zu::core::CString& name, EMode mode);
     ~CSocketNetworkDevice() override;
 
     int32_t startServer(zu::net::IPacketEventReceiver* receiver,
                         const zu::net::SSessionParameters& parameters) override;
+    // Begins joining and returns at once: 0, or -1 (after a connect-failed
+    // event) when the parameters cannot name a host.
     int32_t connect(zu::net::IPacketEventReceiver* receiver,
                     const zu::net::SSessionParameters& parameters) override;
     void disconnect() override;
@@ -72,8 +80,9 @@ class CSocketNetworkDevice : public zu::net::INetworkDevice
     void descramble(uint8_t* packet, int32_t senderId) override;
     void dropClient(int32_t clientId) override;
     // Writes what waits to be sent, closes the connections that take too
-    // little of it, drops the clients whose handshake timed out and joins
-    // the threads of connections that ended since the last turn.
+    // little of it, gives up joining or drops the clients whose handshake
+    // timed out, and joins the threads of connections that ended since the
+    // last turn.
     void update() override;
 
     const zu::core::CString& getName() const { return m_name; }
@@ -84,6 +93,9 @@ class CSocketNetworkDevice : public zu::net::INetworkDevice
     int32_t getOwnClientId() const { return m_ownId; }
     // The host's listed clients (welcomed or still in the handshake).
     size_t getClientCount() const;
+    // Bytes sent to the client (1000: the host) that its connection has not
+    // taken yet; 0 without one.
+    size_t getUnsent(int32_t clientId) const;
 
     // A host reports that it started this long after startServer, and waits
     // this long after each accepted client before it accepts the next
@@ -91,6 +103,7 @@ class CSocketNetworkDevice : public zu::net::INetworkDevice
     void setAcceptPacing(uint32_t startDelayMs, uint32_t intervalMs);
     void setHandshakeTimeout(uint32_t ms) { m_handshakeTimeoutMs = ms; }
     void setStallTimeout(uint32_t ms) { m_stallTimeoutMs = ms; }
+    void setConnectTimeout(uint32_t ms) { m_connectTimeoutMs = ms; }
     // The address a host listens on, dotted IPv4; empty (the default) for
     // every local address.
     void setListenAddress(const zu::core::CString& address) { m_listenAddress = address; }
@@ -111,6 +124,9 @@ class CSocketNetworkDevice : public zu::net::INetworkDevice
     void closeAll();
     void acceptLoop();
     void greet(CSocket socket);
+    void connectLoop(const ConnectionPtr& main);
+    // Looks the host up and connects, in short steps while the connection runs.
+    bool reach(CNetConnection& main);
     void receiveLoop(const ConnectionPtr& connection);
     bool onPacket(const ConnectionPtr& connection, const uint8_t* packet, uint16_t length);
     bool onServerHello(CNetConnection& connection, const uint8_t* packet, uint16_t length);
@@ -133,6 +149,12 @@ class CSocketNetworkDevice : public zu::net::INetworkDevice
     bool checkPacket(const uint8_t* bytes, int32_t length, size_t& size) const;
     void reapRetired();
     void dropSilentClients();
+    void dropSilentHost();
+    // Joining ends without a welcome: the connection closes and the session
+    // hears `kind` once, whoever noticed first (and nothing while closing).
+    void failJoin(CNetConnection& main, int32_t kind);
+    // A peer sent data before its handshake was done: it is closed unheard.
+    bool refuseEarlyData(const ConnectionPtr& connection);
     // Waits while the host accepts; false once it stops.
     bool pause(uint32_t ms);
     void raise(int32_t kind, int32_t clientId, int32_t length, const void* data = nullptr,
@@ -161,6 +183,7 @@ class CSocketNetworkDevice : public zu::net::INetworkDevice
     uint32_t m_acceptIntervalMs = 2000;
     uint32_t m_handshakeTimeoutMs = HANDSHAKE_TIMEOUT_MS;
     uint32_t m_stallTimeoutMs = STALL_TIMEOUT_MS;
+    uint32_t m_connectTimeoutMs = CONNECT_TIMEOUT_MS;
 
     std::atomic<int32_t> m_nextClientId{1};
     std::atomic<int32_t> m_ownId{0};

@@ -23,7 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 GAME = os.path.join(HERE, "games", "stalls")
 CASES = {}
 # The worst time between two frames a side may take while the other stalls
-# (its frames sleep 10 ms each).
+# (less the 10 ms each of its frames sleeps).
 WORST_FRAME_MS = 100
 
 

@@ -11,8 +11,9 @@
 --            after the session connected
 --   SECONDS  how long the game runs (default 20); packet 99 ends it sooner
 -- Every event and every packet other than the numbered ones is printed; at
--- the end, the worst time between two frames other than around its own
--- pause ("worst frame N ms") and what came of the numbered packets.
+-- the end, the worst time between two frames less the game's own sleeps
+-- (its 10 ms a frame, and the pause), "worst frame N ms", and what came of
+-- the numbered packets.
 local c = dofile("../../common.lua")
 local role = os.getenv("ROLE") or ""
 local send = tonumber(os.getenv("SEND") or "0")
@@ -20,7 +21,7 @@ local pause = tonumber(os.getenv("PAUSE") or "0")
 local seconds = tonumber(os.getenv("SECONDS") or "20")
 local port2 = tonumber(os.getenv("PORT2") or "0")
 
-local started, last, worst, skip = nil, nil, 0, false
+local started, last, worst, skip, napped = nil, nil, 0, false, 0
 local connectedAt, paused = nil, false
 local sentCount, expected, gaps = 0, 0, 0
 local joinedAt, failures = nil, 0
@@ -88,7 +89,7 @@ end)
 
 hook.add("frameUpdate", function()
     local now = kelvo.getSeconds()
-    if last and not skip then worst = math.max(worst, now - last) end
+    if last and not skip then worst = math.max(worst, now - last - napped) end
     last, skip = now, false
     if now - started > seconds then
         finish()
@@ -117,5 +118,7 @@ hook.add("frameUpdate", function()
         print("resumed")
     end
     if connectedAt and send > 0 then sendStream() end
+    local before = kelvo.getSeconds()
     c.nap(10)
+    napped = kelvo.getSeconds() - before
 end)
