@@ -42,8 +42,9 @@ int CLuaNetBind::startHost(const CLuaArgs& args)
 // NetDevice:joinHost([game [, player [, host [, port]]]]) -> nothing
 // Joins the game (default "luaGame") hosted at host (default "localhost")
 // on port (default 3000) as player (default "luaClient"), ending any session
-// of this object first; onConnect or onFail follows. In raw mode it opens a
-// plain connection to any server.
+// of this object first. It returns at once; onConnect or onFail follows
+// ("Unable to connect" after 10 seconds without a welcome). In raw mode it
+// opens a plain connection to any server.
 int CLuaNetBind::joinHost(const CLuaArgs& args)
 {
     core::CString game = args.text(1, "luaGame"), player = args.text(2, "luaClient");
