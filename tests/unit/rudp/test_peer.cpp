@@ -360,7 +360,9 @@ TEST(Peer, SilenceLosesTheConnectionOnBothSides)
     ASSERT_TRUE(lostAtHost && lostAtClient);
     EXPECT_EQ(lostAtHost->guid, client->getMyGuid());
     EXPECT_EQ(lostAtClient->guid, host->getMyGuid());
-    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(1000));
+    // The time-out counts from the last datagram heard, a moment before the
+    // silence began.
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(900));
     EXPECT_FALSE(host->isConnected(client->getMyGuid()));
 }
 
@@ -701,7 +703,13 @@ TEST(Peer, SplitPartsOfOneByteFromAStrangerAreBoundedInMemory)
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     peak = std::max(peak, residentKiB());
-    EXPECT_LT(peak - before, 32 * 1024) << "the host took " << (peak - before) << " KiB";
+    // The resident memory counts the allocator's share, and a sanitizer's.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const long bound = 96 * 1024;
+#else
+    const long bound = 24 * 1024;
+#endif
+    EXPECT_LT(peak - before, bound) << "the host took " << (peak - before) << " KiB";
     // The stranger's slot is free again: a real client gets it.
     auto client = started(0);
     ASSERT_TRUE(client);
