@@ -649,8 +649,8 @@ int CLuaRaknetInstance::setUnconnectedPingResponse(const CLuaArgs& args)
         while (size > 0 && (uint8_t(text[size]) & 0xC0) == 0x80)
             --size;
         zu::core::zuLog(zu::core::ELL_WARNING,
-              "setUnconnectedPingResponse: %zu bytes of text; the first %zu are sent", text.size(),
-              size);
+                        "setUnconnectedPingResponse: %zu bytes of text; the first %zu are sent",
+                        text.size(), size);
     }
     rudp::CBitStream response;
     response.writeString(std::string(text.c_str(), size));

@@ -91,7 +91,8 @@ bool CNetConnection::writeLocked()
     if (m_failed) return false;
     while (m_written < m_outgoing.size())
     {
-        ptrdiff_t n = m_socket.sendSome(m_outgoing.data() + m_written, m_outgoing.size() - m_written);
+        ptrdiff_t n =
+            m_socket.sendSome(m_outgoing.data() + m_written, m_outgoing.size() - m_written);
         if (n < 0)
         {
             m_failed = true;

@@ -107,12 +107,12 @@ class CNetConnection
     std::chrono::steady_clock::time_point getCreated() const { return m_created; }
 
   private:
-    int32_t m_id;
-    CSocket m_socket;
-    // Appends under the lock; false past the limit.
+    // Under the send lock: appends (false past the limit), writes.
     bool appendLocked(const void* bytes, size_t size);
     bool writeLocked();
 
+    int32_t m_id;
+    CSocket m_socket;
     mutable std::mutex m_sendLock;
     // Guarded by m_sendLock: the bytes from m_written on are unsent; when
     // they last made progress (or began to wait); whether the connection

@@ -140,16 +140,13 @@ CSocket::EConnect CSocket::beginConnect(uint32_t address, uint16_t port)
     if (m_fd < 0) return CONNECT_FAILED;
     setBlocking(false);
     sockaddr_in remote = socketAddress(address, port);
-    int result;
-    do
-        result = ::connect(m_fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote);
-    while (result != 0 && errno == EINTR);
-    if (result == 0)
+    if (::connect(m_fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0)
     {
         setBlocking(true);
         return CONNECT_DONE;
     }
-    return errno == EINPROGRESS ? CONNECT_WAITING : CONNECT_FAILED;
+    // An interrupted connection attempt goes on by itself.
+    return errno == EINPROGRESS || errno == EINTR ? CONNECT_WAITING : CONNECT_FAILED;
 }
 
 CSocket::EConnect CSocket::awaitConnect(uint32_t ms)
@@ -171,9 +168,7 @@ CSocket::EConnect CSocket::awaitConnect(uint32_t ms)
 
 bool CSocket::connect(uint32_t address, uint16_t port)
 {
-    if (!open()) return false;
-    int on = 1;
-    setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (!create()) return false;
     sockaddr_in remote = socketAddress(address, port);
     if (::connect(m_fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0)
     {

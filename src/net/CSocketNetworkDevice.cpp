@@ -405,17 +405,9 @@ void CSocketNetworkDevice::sendWaiting()
     if (m_main) connections.push_back(m_main);
     const auto now = CNetConnection::Clock::now();
     for (const ConnectionPtr& connection : connections)
-    {
-        if (connection->flush() &&
-            !connection->isStalled(now, std::chrono::milliseconds(m_stallTimeoutMs)))
-            continue;
-        if (connection->isRunning())
-            zuLog(zu::core::ELL_WARNING,
-                  "%s: the connection of %d takes too little of what is sent to it (%zu bytes "
-                  "wait); closed",
-                  m_name.c_str(), int(connection->getId()), connection->getUnsent());
-        lose(connection);
-    }
+        if (!connection->flush() ||
+            connection->isStalled(now, std::chrono::milliseconds(m_stallTimeoutMs)))
+            lose(connection);
 }
 
 void CSocketNetworkDevice::broadcast(const void* bytes, int32_t length, int32_t flags,
@@ -490,7 +482,12 @@ void CSocketNetworkDevice::lose(const ConnectionPtr& connection)
     // A peer that cannot take its packets is gone as surely as one whose
     // stream ended: the session hears of it once, from whichever side
     // noticed first.
-    if (connection->withdraw()) connectionClosed(connection);
+    if (!connection->withdraw()) return;
+    zuLog(zu::core::ELL_WARNING,
+          "%s: closing the connection of %d: it failed, or takes too little of what is sent "
+          "to it (%zu bytes wait)",
+          m_name.c_str(), int(connection->getId()), connection->getUnsent());
+    connectionClosed(connection);
 }
 
 void CSocketNetworkDevice::update()
@@ -732,8 +729,9 @@ bool CSocketNetworkDevice::onServerHello(CNetConnection& connection, const uint8
     }
     case HCSR_WELCOME:
         zuPrint("HCSR_WELCOME\n");
-        // Too late: joining timed out already.
-        if (!connection.settleHandshake(CNetConnection::HANDSHAKE_WELCOMED)) return false;
+        // A second welcome changes nothing; one after joining timed out is too late.
+        if (!connection.settleHandshake(CNetConnection::HANDSHAKE_WELCOMED))
+            return connection.isWelcomed();
         m_ownKey = key;
         m_ownId = id;
         raise(NEK_CONNECTED, 0, id);
@@ -762,8 +760,7 @@ bool CSocketNetworkDevice::onServerHello(CNetConnection& connection, const uint8
 bool CSocketNetworkDevice::refuseEarlyData(const ConnectionPtr& connection)
 {
     zuLog(zu::core::ELL_WARNING, "%s: %s %d sent data before its handshake was done; closed",
-          m_name.c_str(), m_role == ROLE_CLIENT ? "the host" : "client",
-          int(connection->getId()));
+          m_name.c_str(), m_role == ROLE_CLIENT ? "the host" : "client", int(connection->getId()));
     if (m_role == ROLE_CLIENT)
         failJoin(*connection, NEK_CONNECT_FAILED);
     else if (connection->settleHandshake(CNetConnection::HANDSHAKE_REFUSED))

@@ -13,11 +13,11 @@ import socket
 import sys
 import tempfile
 import threading
-import time
 
 import peer
 from peer import NativePeer
 from test_peer import check, handshake
+from test_sessions import free_port
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 GAME = os.path.join(HERE, "games", "stalls")
@@ -30,14 +30,6 @@ WORST_FRAME_MS = 100
 def case(function):
     CASES[function.__name__] = function
     return function
-
-
-def free_port():
-    sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    sock.bind((peer.LOOPBACK, 0))
-    port = sock.getsockname()[1]
-    sock.close()
-    return port
 
 
 class Game(NativePeer):
@@ -102,69 +94,35 @@ def never_reading_client(exe):
     host.wait_for(r"^Lua: clientDisconnected %d$" % client_id, 0)
 
 
-@case
-def paused_client_heavy(exe):
-    """A client that sleeps 8 s while the host sends 64 KB a frame: the
-    host drops it rather than wait, and the client hears so after its
-    pause."""
+def paused(exe, sleeper, send):
+    """One side (the host or its client) sleeps 8 s in a frame, as in a long
+    load, while the other sends `send` bytes a frame; the sender's frames
+    never wait. 64 KB a frame piles up beyond what the two sides hold: the
+    sender drops the sleeper, which hears so once it wakes. 1 KB a frame
+    waits for the sleeper, which then gets every packet in order."""
     port = free_port()
-    host = Game(exe, port, ROLE="host", SEND=65536, SECONDS=20)
+    rest = {"PAUSE": 8} if sleeper == "host" else {"SEND": send}
+    host = Game(exe, port, ROLE="host", SECONDS=18, **rest)
     host.wait_for(r"^Lua: hosting$")
-    client = Game(exe, port, ROLE="join", PAUSE=8, SECONDS=18)
+    rest = {"SEND": send} if sleeper == "host" else {"PAUSE": 8}
+    client = Game(exe, port, ROLE="join", SECONDS=16, **rest)
     client.done()
     host.done()
-    fast(host, "the host")
-    host.wait_for(r"^Lua: clientDisconnected 1$", 0)
-    client.wait_for(r"^Lua: hostDisconnected$", 0)
-    sent, received, gaps = client.stream()
-    check(gaps == 0, "the packets that came came in order: %d gaps" % gaps)
+    sender, asleep = (client, host) if sleeper == "host" else (host, client)
+    fast(sender, "the sender")
+    if send > 16000:
+        client.wait_for(r"^Lua: hostDisconnected$", 0)
+        host.wait_for(r"^Lua: clientDisconnected 1$", 0)
+    else:
+        never(client, r"^Lua: hostDisconnected$", "the connection was dropped")
+        sent, received, gaps = asleep.stream()
+        check(gaps == 0 and received > 300, "%d packets in order, %d gaps" % (received, gaps))
 
 
-@case
-def paused_client_light(exe):
-    """A client that sleeps 8 s while the host sends 1 KB a frame stays, and
-    gets every packet in order after its pause."""
-    port = free_port()
-    host = Game(exe, port, ROLE="host", SEND=1000, SECONDS=16)
-    host.wait_for(r"^Lua: hosting$")
-    client = Game(exe, port, ROLE="join", PAUSE=8, SECONDS=14)
-    client.done()
-    host.done()
-    fast(host, "the host")
-    never(client, r"^Lua: hostDisconnected$", "the paused client was dropped")
-    sent, received, gaps = client.stream()
-    check(gaps == 0 and received > 300, "%d packets in order, %d gaps" % (received, gaps))
-
-
-@case
-def paused_host_heavy(exe):
-    """A host that sleeps 8 s while its client sends 64 KB a frame: the
-    client drops the connection rather than wait."""
-    port = free_port()
-    host = Game(exe, port, ROLE="host", PAUSE=8, SECONDS=18)
-    host.wait_for(r"^Lua: hosting$")
-    client = Game(exe, port, ROLE="join", SEND=65536, SECONDS=18)
-    client.done()
-    host.done()
-    fast(client, "the client")
-    client.wait_for(r"^Lua: hostDisconnected$", 0)
-    host.wait_for(r"^Lua: clientDisconnected 1$", 0)
-
-
-@case
-def paused_host_light(exe):
-    """A host that sleeps 8 s while its client sends 1 KB a frame keeps it
-    and gets every packet in order."""
-    port = free_port()
-    host = Game(exe, port, ROLE="host", PAUSE=8, SECONDS=16)
-    host.wait_for(r"^Lua: hosting$")
-    client = Game(exe, port, ROLE="join", SEND=1000, SECONDS=14)
-    client.done()
-    host.done()
-    fast(client, "the client")
-    never(client, r"^Lua: hostDisconnected$", "the client left the paused host")
-    sent, received, gaps = host.stream()
-    check(gaps == 0 and received > 300, "%d packets in order, %d gaps" % (received, gaps))
+for sleeper, load, send in (("client", "heavy", 65536), ("client", "light", 1000),
+                            ("host", "heavy", 65536), ("host", "light", 1000)):
+    CASES["paused_%s_%s" % (sleeper, load)] = \
+        lambda exe, sleeper=sleeper, send=send: paused(exe, sleeper, send)
 
 
 @case

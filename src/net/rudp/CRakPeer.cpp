@@ -843,8 +843,8 @@ void CRakPeer::updateRemotes(RakTime now)
     {
         SRemote* r = m_remotes[i].get();
         // Half-open connections go after a while, however busy they keep.
-        const bool unestablished = r->state == ST_AWAITING_REQUEST ||
-                                   r->state == ST_REQUESTED || r->state == ST_ACCEPTED;
+        const bool unestablished =
+            r->state == ST_AWAITING_REQUEST || r->state == ST_REQUESTED || r->state == ST_ACCEPTED;
         if ((r->state != ST_CLOSED && now - r->lastReceive > m_timeout) ||
             (unestablished && now - r->created > ESTABLISH_TIMEOUT))
         {

@@ -307,9 +307,9 @@ double floodUntil(SEndpoint& end, int32_t id, int32_t kind)
         const auto start = std::chrono::steady_clock::now();
         end.device->send(id, p.data(), int32_t(p.size()), 0);
         end.frame();
-        longest = std::max(longest, std::chrono::duration<double>(
-                                        std::chrono::steady_clock::now() - start)
-                                        .count());
+        longest = std::max(
+            longest,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return longest;
