@@ -1,5 +1,7 @@
 #include "gui/IGUIElement.h"
 
+#include <vector>
+
 #include "core/ITimer.h"
 #include "core/Output.h"
 #include "gui/IGUIEnvironment.h"
@@ -118,11 +120,16 @@ void IGUIElement::draw()
     if (!m_visible) return;
     if (m_reportOnDraw == EGUIDR_BEFORE_CHILDREN)
         sendToSelf(event::SEngineEvent::makeGui(this, event::GuiDrawReport));
-    for (IGUIElement* child : m_children)
-        if (!child->m_fixed || overlaps(child->m_absoluteRect, child->m_clippingRect))
+    grab();
+    std::vector<IGUIElement*> children(m_children.begin(), m_children.end());
+    for (IGUIElement* child : children) child->grab();
+    for (IGUIElement* child : children)
+        if (child->m_parent == this && (!child->m_fixed || overlaps(child->m_absoluteRect, child->m_clippingRect)))
             child->draw();
+    for (IGUIElement* child : children) child->drop();
     if (m_reportOnDraw == EGUIDR_AFTER_CHILDREN)
         sendToSelf(event::SEngineEvent::makeGui(this, event::GuiDrawReport));
+    drop();
 }
 
 void IGUIElement::move(int32_t dx, int32_t dy)
