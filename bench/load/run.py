@@ -9,8 +9,9 @@ packet of about 650 bytes every frame; each client sends --rate numbered
 packets a second for --seconds, then how many it sent. The host greets one
 client every two seconds, so the clients join one after another (about two
 minutes for 64) and the measured window starts once the last is in. Two
-runs: every client reads what the host sends, then --deaf of them never
-read after their welcome (a small receive buffer, nothing taken). For each
+runs: every client reads what the host sends, then --deaf of them (the last
+to join) never read after their welcome (a small receive buffer, nothing
+taken). For each
 run: the host's pass time (p50, p99, max; a pass is a frame without its
 sleep), its CPU (share of one core), its resident memory at the start and
 the end of the window, packets sent, received and lost (lost must be 0 for
@@ -75,7 +76,9 @@ class Client(threading.Thread):
             welcome = conn.packet()
             self.id = int.from_bytes(welcome[4:8], "little")
             self.welcomed.set()
-            self.go.wait()
+            while not self.go.wait(0.05):
+                if not self.deaf:
+                    self.drain(sock)
             start = time.monotonic() + (self.index % 50) * 0.001
             count = int(self.rate * self.seconds)
             for n in range(1, count + 1):
@@ -132,7 +135,8 @@ def run(pellora, clients, deaf, seconds, rate):
             while "ready" not in results and time.monotonic() < deadline:
                 time.sleep(0.05)
             for i in range(clients):
-                c = Client(port, i, i < deaf, go, rate, seconds)
+                # The deaf join last, so that they are there when the window opens.
+                c = Client(port, i, i >= clients - deaf, go, rate, seconds)
                 c.start()
                 team.append(c)
                 if not c.welcomed.wait(30) or c.failed:

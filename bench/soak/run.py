@@ -115,10 +115,12 @@ def main():
             commands.append([pellora, "--events", events, os.path.abspath(args.game)])
         for extra in args.process:
             commands.append([pellora] + shlex.split(extra))
-        procs = []
-        for cmd in commands:
-            procs.append(subprocess.Popen(cmd, cwd=tmp, env=env, stdout=subprocess.DEVNULL,
-                                          stderr=subprocess.DEVNULL))
+        procs, logs = [], []
+        for i, cmd in enumerate(commands):
+            logs.append(os.path.join(tmp, "process%d.log" % i))
+            with open(logs[-1], "w") as log:
+                procs.append(subprocess.Popen(cmd, cwd=tmp, env=env, stdout=log,
+                                              stderr=subprocess.STDOUT))
             if args.duel:
                 time.sleep(2)
         samples = [[] for _ in procs]
@@ -148,11 +150,19 @@ def main():
                     proc.wait(timeout=10)
                 except subprocess.TimeoutExpired:
                     proc.kill()
+        # What the duel said of its rounds, so a soak of two idle windows shows.
+        played = []
+        for log in logs:
+            with open(log, errors="replace") as f:
+                text = f.read()
+            played.append((text.count("duel: round started"), text.count("duel: round over")))
 
     failed = False
     for i, cmd in enumerate(commands):
         print("process %d: %s" % (i + 1, " ".join(os.path.basename(c) if c == pellora else c
                                                 for c in cmd[1:])))
+        if args.duel:
+            print("  rounds started %d, over %d" % played[i])
         print("  %8s %10s %6s %8s" % ("seconds", "RSS KiB", "fds", "threads"))
         for t, rss, fds, threads in samples[i]:
             print("  %8.0f %10d %6d %8d" % (t, rss, fds, threads))

@@ -24,7 +24,7 @@ constexpr RakTime PING_INTERVAL_OCCASIONAL = 2000;
 constexpr RakTime PING_INTERVAL = 5000;
 constexpr RakTime DISCONNECT_WAIT = 1000;
 constexpr size_t MAX_EARLY_MESSAGES = 256;
-// A connection not established this long after its first request is
+// A connection not established this long after it took its slot is
 // dropped, and until then it may hold this much.
 constexpr RakTime ESTABLISH_TIMEOUT = 10000;
 constexpr size_t UNESTABLISHED_HELD_LIMIT = 8u << 20;

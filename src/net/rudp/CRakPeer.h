@@ -15,8 +15,9 @@
 // ID_INCOMPATIBLE_PROTOCOL_VERSION, ...), ID_DISCONNECTION_NOTIFICATION and
 // ID_CONNECTION_LOST (nothing heard for the time-out) come the same way.
 //
-// A connection must be established within 10 s of its first request
-// whatever it sends meanwhile, or its slot is freed (an outgoing one reports
+// A connection must be established within 10 s of taking its slot (the
+// host's answer to the second open-connection request) whatever it sends
+// meanwhile, or the slot is freed (an outgoing one reports
 // ID_CONNECTION_ATTEMPT_FAILED); until then what its reassemblies and
 // waiting frames may hold is 8 MiB.
 //
