@@ -1,5 +1,7 @@
 #include "gui/IGUIElement.h"
 
+#include <vector>
+
 #include "core/ITimer.h"
 #include "core/Output.h"
 #include "gui/IGUIEnvironment.h"
@@ -36,10 +38,13 @@ IGUIElement::~IGUIElement()
 
 void IGUIElement::setRelativePosition(const video::SRecti& wanted)
 {
-    // Held within the coordinate limit, so the sums below cannot overflow.
-    const video::SRecti rectangle{
-        video::clampCoordinate(wanted.left), video::clampCoordinate(wanted.top),
-        video::clampCoordinate(wanted.right), video::clampCoordinate(wanted.bottom)};
+    // Held within the coordinate limit, so the sums below cannot overflow; a
+    // negative size is an empty element, so a size never exceeds twice the
+    // limit and the difference of two sizes fits in 32 bits.
+    const int32_t left = video::clampCoordinate(wanted.left);
+    const int32_t top = video::clampCoordinate(wanted.top);
+    const video::SRecti rectangle{left, top, std::max(left, video::clampCoordinate(wanted.right)),
+                                  std::max(top, video::clampCoordinate(wanted.bottom))};
     if (rectangle.getWidth() != m_relativeRect.getWidth() ||
         rectangle.getHeight() != m_relativeRect.getHeight())
         m_sizeChanged = true;
@@ -118,11 +123,16 @@ void IGUIElement::draw()
     if (!m_visible) return;
     if (m_reportOnDraw == EGUIDR_BEFORE_CHILDREN)
         sendToSelf(event::SEngineEvent::makeGui(this, event::GuiDrawReport));
-    for (IGUIElement* child : m_children)
-        if (!child->m_fixed || overlaps(child->m_absoluteRect, child->m_clippingRect))
+    grab();
+    std::vector<IGUIElement*> children(m_children.begin(), m_children.end());
+    for (IGUIElement* child : children) child->grab();
+    for (IGUIElement* child : children)
+        if (child->m_parent == this && (!child->m_fixed || overlaps(child->m_absoluteRect, child->m_clippingRect)))
             child->draw();
+    for (IGUIElement* child : children) child->drop();
     if (m_reportOnDraw == EGUIDR_AFTER_CHILDREN)
         sendToSelf(event::SEngineEvent::makeGui(this, event::GuiDrawReport));
+    drop();
 }
 
 void IGUIElement::move(int32_t dx, int32_t dy)
