@@ -272,6 +272,7 @@ void CLuaManager::printErrorScreen(const zu::core::CString& error, const char* c
 
 void CLuaManager::screenshotWritten(bool written)
 {
+    zu::core::CLock lock(m_lock);
     const zu::core::CString line = "A screenshot of this error has been saved";
     // Latest first, so the earlier places stay where they were.
     for (auto at = m_screenshotLineAt.rbegin(); written && at != m_screenshotLineAt.rend(); ++at)
