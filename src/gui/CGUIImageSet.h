@@ -45,6 +45,12 @@ class CGUIImageSet
     // cut to the area and to the clip (when there is one).
     void tile(size_t index, const zu::video::SRecti& area, bool horizontal,
               const zu::video::SRecti* clip, uint32_t color = 0xFFFFFFFF) const;
+    // Draws the image over an area of another size: its corners as they
+    // are, its edges and its middle repeated to fill the rest (the middle
+    // third of the image, across and down, is what repeats). An area of the
+    // image's own size is one plain draw. Only what the clip shows is drawn.
+    void drawStretched(size_t index, const zu::video::SRecti& area, const zu::video::SRecti* clip,
+                       uint32_t color = 0xFFFFFFFF) const;
     // Covers the area in rows of copies, each row tiled as above.
     void tileBoth(size_t index, const zu::video::SRecti& area, const zu::video::SRecti* clip,
                   uint32_t color = 0xFFFFFFFF) const;

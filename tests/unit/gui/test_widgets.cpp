@@ -140,6 +140,19 @@ TEST_F(Widgets, RadioItemsCarryTheNegativeListIdAndOneStaysChosen)
     EXPECT_TRUE(list->getItem(1)->isChecked());
     EXPECT_FALSE(list->getItem(2)->isChecked());
     EXPECT_EQ(list->getItem(3), nullptr);
+
+    // -1 chooses none; a click then chooses again, and tells.
+    list->setSelection(-1);
+    EXPECT_EQ(list->getSelection(), -1);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_FALSE(list->getItem(i)->isChecked()) << i;
+    list->setSelection(-2);
+    EXPECT_EQ(list->getSelection(), -1);
+    log.clear();
+    clickItem(0);
+    EXPECT_EQ(changes(), 1);
+    EXPECT_EQ(list->getSelection(), 0);
+    EXPECT_TRUE(list->getItem(0)->isChecked());
 }
 
 TEST_F(Widgets, AClickAreaReportsEveryButton)
@@ -178,12 +191,14 @@ TEST_F(Widgets, ATextButtonClicksOnAnyReleaseOverIt)
     // Sized to its caption in the skin font.
     EXPECT_EQ(button->getRelativePosition().getWidth(), 5 * CHAR);
     EXPECT_EQ(button->getRelativePosition().getHeight(), LINE);
-    EXPECT_FALSE(press(10, 5)) << "a press is not the text button's";
+    // A press is not the text button's (the GUI keeps it from the game).
+    press(10, 5);
     release(10, 5);
     release(10, 5, RightUp);
     gui.setFocus(button);
+    EXPECT_TRUE(post(SEngineEvent::makeKey(32, KeyPressed)));
     EXPECT_TRUE(post(SEngineEvent::makeKey(32, KeyReleased)));
-    EXPECT_EQ(gui.getFocus(), nullptr);
+    EXPECT_EQ(gui.getFocus(), button) << "the keys go on from it";
     button->setEnabled(false);
     release(10, 5);
     std::vector<int32_t> clicks;
@@ -270,15 +285,27 @@ TEST_F(Widgets, WithASkinPackageButtonsTakeTheirImagesAndCloseButtonsLoseTheirCa
     EXPECT_EQ(m_driver->calls[0].source.getWidth(), 60);
     EXPECT_EQ(m_driver->calls[3].source.getWidth(), 16);
 
-    // A new size holds only until the size is read back.
+    // A new size holds, and the image is stretched over it: its corners as
+    // they are, its middle repeated, nothing drawn outside the button.
     plain->setRelativePosition({10, 10, 110, 40});
     drawFrame();
-    EXPECT_EQ(plain->getRelativePosition().getWidth(), 60);
-    EXPECT_TRUE(plain->hasBeenResized());
-    plain->setRelativePosition({10, 10, 110, 40});
-    plain->hasBeenResized();
-    drawFrame();
-    EXPECT_EQ(plain->getRelativePosition().getWidth(), 100);
+    EXPECT_EQ(plain->getRelativePosition(), (SRecti{10, 10, 110, 40}));
+    const SRecti normal = sourceOf(package, "TextButtonNormal");
+    int pieces = 0;
+    int64_t covered = 0;
+    for (const SImageCall& call : m_driver->calls)
+    {
+        if (!(call.source == normal)) continue;
+        ++pieces;
+        ASSERT_TRUE(call.clipped);
+        EXPECT_GE(call.clip.left, 10);
+        EXPECT_GE(call.clip.top, 10);
+        EXPECT_LE(call.clip.right, 110);
+        EXPECT_LE(call.clip.bottom, 40);
+        covered += int64_t(call.clip.getWidth()) * call.clip.getHeight();
+    }
+    EXPECT_GT(pieces, 4);
+    EXPECT_EQ(covered, 100 * 30) << "every pixel once";
 
     // Without a package the code-3 caption stays: the built-in font's close mark.
     skin()->setSpritePackage(nullptr);
@@ -291,12 +318,13 @@ TEST_F(Widgets, ACheckBoxWithoutImagesDrawsItsBoxAndCheckMark)
     drawFrame();
     // Skin size 3 (18) square, centred in the 20 pixels of height.
     const SRecti r = {10, 11, 28, 29};
+    // The square inside is colour 4, so the light check mark reads on it.
     EXPECT_EQ(fills(m_driver->rectangles, skin()),
               (std::vector<SFill>{{3, r},
                                   {1, {10, 11, 27, 28}},
-                                  {2, {11, 12, 27, 28}}, // colour 4 has colour 2's value
+                                  {4, {11, 12, 27, 28}},
                                   {0, {11, 12, 26, 27}},
-                                  {3, {12, 13, 26, 27}}})); // colour 6 is white, as 3 is
+                                  {4, {12, 13, 26, 27}}}));
     // The check mark in the built-in font, then "Sound" after the box and a gap.
     ASSERT_FALSE(m_driver->calls.empty());
     const SImageCall& mark = m_driver->calls.front();
