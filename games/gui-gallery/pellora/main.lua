@@ -160,18 +160,18 @@ hook.add("gameInit", function()
     -- A row of buttons, laid out by a layout.
     local buttons = gui.createComponent("layout", nil, "buttons")
     buttons:setRelativePosition(24, 470, 752, 40)
-    local play = make("button", buttons, 0, 0, 136, 36, "Play", "play")
+    local play = make("button", buttons, 0, 0, 130, 36, "Play", "play")
     function play:onClick() say("play clicked") end
     function play:onEnter() say("mouse over play") end
     function play:onLeave() say("mouse left play") end
-    local off = make("button", buttons, 0, 0, 136, 36, "Disabled")
+    local off = make("button", buttons, 0, 0, 130, 36, "Disabled")
     off:setEnabled(false)
-    local toggle = make("button", buttons, 0, 0, 136, 36, "Toggle")
+    local toggle = make("button", buttons, 0, 0, 130, 36, "Toggle")
     toggle:setIsPushButton(true)
     function toggle:onClick() say("toggle", self:isPressed()) end
-    local open = make("button", buttons, 0, 0, 136, 36, "Load")
+    local open = make("button", buttons, 0, 0, 130, 36, "Load")
     function open:onClick() load() end
-    local quit = make("button", buttons, 0, 0, 136, 36, "Quit")
+    local quit = make("button", buttons, 0, 0, 130, 36, "Quit")
     function quit:onClick() askQuit() end
     buttons:sortHorizontally(16)
 
