@@ -175,7 +175,7 @@ void CGUIButton::draw()
     // A button given another size than its images' stretches them, corners
     // kept.
     if (m_images.has(size_t(m_state)))
-        m_images.drawStretched(size_t(m_state), m_absoluteRect, clip);
+        m_images.drawStretched(driver, size_t(m_state), m_absoluteRect, clip);
     else if (m_state == EGBS_PRESSED)
         drawSunkenFrame(driver, skin, m_absoluteRect, clip);
     else

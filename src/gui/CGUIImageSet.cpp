@@ -4,6 +4,7 @@
 
 #include "video/ISpriteAnimationState.h"
 #include "video/ISpritePackage.h"
+#include "video/IVideoDriver.h"
 
 #include <algorithm>
 
@@ -126,18 +127,23 @@ void bands(int64_t origin, int64_t length, int32_t size, SBand out[3])
 
 } // namespace
 
-void CGUIImageSet::drawStretched(size_t index, const zu::video::SRecti& area,
-                                 const zu::video::SRecti* clip, uint32_t color) const
+void CGUIImageSet::drawStretched(zu::video::IVideoDriver* driver, size_t index,
+                                 const zu::video::SRecti& area, const zu::video::SRecti* clip,
+                                 uint32_t color) const
 {
     zu::video::ISpriteAnimationState* state = m_states[index];
     if (!state) return;
-    const zu::core::SDimension2i size = state->getSize(0);
-    if (size.width == area.getWidth() && size.height == area.getHeight())
+    const int32_t frame = state->getFrame();
+    const zu::core::SDimension2i size = state->getSize(frame);
+    const zu::video::SRecti source = state->getSourceRect(frame);
+    zu::video::ITexture* texture = state->getTexture(frame);
+    const bool onePiece = texture && source.getWidth() == size.width &&
+                          source.getHeight() == size.height && size.width > 0 && size.height > 0;
+    if (!onePiece || (size.width == area.getWidth() && size.height == area.getHeight()))
     {
         state->drawAt({area.left, area.top}, clip, color);
         return;
     }
-    if (size.width <= 0 || size.height <= 0) return;
     const zu::video::SRecti cut = clip ? zu::gui::intersect(area, *clip) : area;
     if (cut.left >= cut.right || cut.top >= cut.bottom) return;
     SBand columns[3], rows[3];
@@ -157,13 +163,18 @@ void CGUIImageSet::drawStretched(size_t index, const zu::video::SRecti& area,
                 for (int64_t x = firstCopy(column.start, cut.left, columnStep);
                      x < column.end && x < cut.right; x += columnStep)
                 {
+                    // The piece on the screen, cut to the clip, and the same
+                    // cut made to the image's pixels it shows.
                     const zu::video::SRecti piece = {
                         int32_t(x), int32_t(y), int32_t(std::min(x + columnStep, column.end)),
                         int32_t(std::min(y + rowStep, row.end))};
                     const zu::video::SRecti shown = zu::gui::intersect(piece, cut);
                     if (shown.left >= shown.right || shown.top >= shown.bottom) continue;
-                    state->drawAt({int32_t(x - column.slice), int32_t(y - row.slice)}, &shown,
-                                  color);
+                    const int32_t sx = source.left + int32_t(column.slice + (shown.left - x));
+                    const int32_t sy = source.top + int32_t(row.slice + (shown.top - y));
+                    driver->drawImage(texture, {shown.left, shown.top},
+                                      {sx, sy, sx + shown.getWidth(), sy + shown.getHeight()},
+                                      nullptr, color, true);
                 }
             }
     }

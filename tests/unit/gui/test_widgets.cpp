@@ -285,27 +285,41 @@ TEST_F(Widgets, WithASkinPackageButtonsTakeTheirImagesAndCloseButtonsLoseTheirCa
     EXPECT_EQ(m_driver->calls[0].source.getWidth(), 60);
     EXPECT_EQ(m_driver->calls[3].source.getWidth(), 16);
 
-    // A new size holds, and the image is stretched over it: its corners as
-    // they are, its middle repeated, nothing drawn outside the button.
+    // A new size holds, and the image is stretched over it: pieces cut from
+    // it (not squeezed by a clip), the corners as they are, the middle
+    // repeated, nothing drawn outside the button and every pixel once.
     plain->setRelativePosition({10, 10, 110, 40});
     drawFrame();
     EXPECT_EQ(plain->getRelativePosition(), (SRecti{10, 10, 110, 40}));
-    const SRecti normal = sourceOf(package, "TextButtonNormal");
+    zu::video::ITexture* page = nullptr;
+    const SRecti normal = sourceOf(package, "TextButtonNormal", &page);
     int pieces = 0;
     int64_t covered = 0;
+    bool topLeft = false, bottomRight = false;
     for (const SImageCall& call : m_driver->calls)
     {
-        if (!(call.source == normal)) continue;
+        if (call.texture != page || call.source.left < normal.left ||
+            call.source.right > normal.right || call.source.top < normal.top ||
+            call.source.bottom > normal.bottom)
+            continue;
         ++pieces;
-        ASSERT_TRUE(call.clipped);
-        EXPECT_GE(call.clip.left, 10);
-        EXPECT_GE(call.clip.top, 10);
-        EXPECT_LE(call.clip.right, 110);
-        EXPECT_LE(call.clip.bottom, 40);
-        covered += int64_t(call.clip.getWidth()) * call.clip.getHeight();
+        EXPECT_FALSE(call.clipped);
+        const SRecti at = {call.x, call.y, call.x + call.source.getWidth(),
+                           call.y + call.source.getHeight()};
+        EXPECT_GE(at.left, 10);
+        EXPECT_GE(at.top, 10);
+        EXPECT_LE(at.right, 110);
+        EXPECT_LE(at.bottom, 40);
+        covered += int64_t(at.getWidth()) * at.getHeight();
+        topLeft = topLeft || (at.left == 10 && at.top == 10 && call.source.left == normal.left &&
+                              call.source.top == normal.top);
+        bottomRight = bottomRight || (at.right == 110 && at.bottom == 40 &&
+                                      call.source.right == normal.right &&
+                                      call.source.bottom == normal.bottom);
     }
     EXPECT_GT(pieces, 4);
-    EXPECT_EQ(covered, 100 * 30) << "every pixel once";
+    EXPECT_EQ(covered, 100 * 30);
+    EXPECT_TRUE(topLeft && bottomRight) << "the corners as they are";
 
     // Without a package the code-3 caption stays: the built-in font's close mark.
     skin()->setSpritePackage(nullptr);
