@@ -113,7 +113,7 @@ hook.add("gameInit", function()
     name:setAssociatedButton("apply")
 
     -- Chat: a detachable frame with a tab row, a list box and an edit box.
-    local chat = make("dframe", nil, 378, 76, 398, 250, nil, "chat")
+    local chat = make("dframe", nil, 378, 76, 398, 250, "Chat", "chat")
     chat:setResizable(true, 200, 120)
     chat:setFadeable(false)
     chat:addMenuOption(WChar("Clear the log"), 1)
@@ -121,9 +121,10 @@ hook.add("gameInit", function()
     function chat:onPopupClosed() say("chat menu closed") end
     function chat:onHide() say("chat hidden") end
     local cx, cy, cw, ch = chat:getContentArea()
-    local tabs = make("tabrow", chat, cx + 6, cy + 4, nil, nil, nil, "tabs")
+    local tabs = make("tabrow", chat, nil, nil, nil, nil, nil, "tabs")
     -- A tab row has no look of its own: it takes the skin's tab images.
     tabs:setAnimations(nil, "TabControl")
+    tabs:moveTo(cx + 6, cy + 4)
     tabs:setWidth(cw - 40)  -- tabs overlap when the row is too narrow for them
     tabs:addTab(WChar("All"), false)
     tabs:addTab(WChar("Team"))
