@@ -42,6 +42,12 @@ SRecti movedBy(const SRecti& r, int32_t dx, int32_t dy)
     return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
 
+// The colour with its alpha scaled by alpha / 255.
+uint32_t faded(uint32_t color, uint32_t alpha)
+{
+    return (((color >> 24) * alpha / 255) << 24) | (color & 0x00FFFFFF);
+}
+
 } // namespace
 
 CGUIDetachableFrame::CGUIDetachableFrame(IGUIEnvironment* environment, IGUIElement* parent,
@@ -400,17 +406,6 @@ bool CGUIDetachableFrame::onMouse(const SMouseEvent& mouse)
         return false;
     }
 }
-
-namespace
-{
-
-// The colour with its alpha scaled by alpha / 255.
-uint32_t faded(uint32_t color, uint32_t alpha)
-{
-    return (((color >> 24) * alpha / 255) << 24) | (color & 0x00FFFFFF);
-}
-
-} // namespace
 
 void CGUIDetachableFrame::drawFlat(uint32_t alpha) const
 {

@@ -352,13 +352,13 @@ bool CGUIEnvironment::navigate(const SKeyEvent& key)
         return true;
     }
     IGUIElement* target = nullptr;
-    switch (key.key)
+    if (key.key == KEY_TAB)
+        target = nextStop(stops, focus, key.shift ? -1 : 1);
+    else
     {
-    case KEY_TAB: target = nextStop(stops, focus, key.shift ? -1 : 1); break;
-    case KEY_LEFT: target = nearestStop(stops, focus, -1, 0); break;
-    case KEY_RIGHT: target = nearestStop(stops, focus, 1, 0); break;
-    case KEY_UP: target = nearestStop(stops, focus, 0, -1); break;
-    default: target = nearestStop(stops, focus, 0, 1); break;
+        const int dx = key.key == KEY_LEFT ? -1 : key.key == KEY_RIGHT ? 1 : 0;
+        const int dy = dx != 0 ? 0 : key.key == KEY_UP ? -1 : 1;
+        target = nearestStop(stops, focus, dx, dy);
     }
     // Nothing that way: the focus stays, and the key is still the GUI's.
     if (target && target != focus) setKeyboardFocus(target);
@@ -386,17 +386,17 @@ bool CGUIEnvironment::onPad(const SEngineEvent& event)
 {
     const SJoystickEvent& pad = event.joystick;
     if (!m_navigation || pad.joystick < FIRST_PAD) return false;
-    uint32_t key;
-    switch (pad.button)
+    // The pad's buttons and the keys they stand for.
+    static const struct
     {
-    case PAD_UP: key = KEY_UP; break;
-    case PAD_DOWN: key = KEY_DOWN; break;
-    case PAD_LEFT: key = KEY_LEFT; break;
-    case PAD_RIGHT: key = KEY_RIGHT; break;
-    case PAD_A: key = KEY_ENTER; break;
-    case PAD_B: key = KEY_ESCAPE; break;
-    default: return false;
-    }
+        int32_t button;
+        uint32_t key;
+    } keys[] = {{PAD_UP, KEY_UP},       {PAD_DOWN, KEY_DOWN}, {PAD_LEFT, KEY_LEFT},
+                {PAD_RIGHT, KEY_RIGHT}, {PAD_A, KEY_ENTER},   {PAD_B, KEY_ESCAPE}};
+    uint32_t key = 0;
+    for (const auto& entry : keys)
+        if (entry.button == pad.button) key = entry.key;
+    if (key == 0) return false;
     const bool pressed = pad.released == 0;
     const bool taken = onKey(SEngineEvent::makeKey(key, pressed ? KeyPressed : KeyReleased));
     if (taken && pressed) m_focusVisible = m_focus != nullptr;

@@ -165,9 +165,9 @@ void CGUIImageSet::drawStretched(zu::video::IVideoDriver* driver, size_t index,
                 {
                     // The piece on the screen, cut to the clip, and the same
                     // cut made to the image's pixels it shows.
-                    const zu::video::SRecti piece = {
-                        int32_t(x), int32_t(y), int32_t(std::min(x + columnStep, column.end)),
-                        int32_t(std::min(y + rowStep, row.end))};
+                    const zu::video::SRecti piece = {int32_t(x), int32_t(y),
+                                                     int32_t(std::min(x + columnStep, column.end)),
+                                                     int32_t(std::min(y + rowStep, row.end))};
                     const zu::video::SRecti shown = zu::gui::intersect(piece, cut);
                     if (shown.left >= shown.right || shown.top >= shown.bottom) continue;
                     const int32_t sx = source.left + int32_t(column.slice + (shown.left - x));

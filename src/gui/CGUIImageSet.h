@@ -52,9 +52,8 @@ class CGUIImageSet
     // image's own size is one plain draw. Only what the clip shows is drawn,
     // each piece cut from the image (a clipped image draw would squeeze it).
     // An image stored in parts (larger than a page) is drawn at its size.
-    void drawStretched(zu::video::IVideoDriver* driver, size_t index,
-                       const zu::video::SRecti& area, const zu::video::SRecti* clip,
-                       uint32_t color = 0xFFFFFFFF) const;
+    void drawStretched(zu::video::IVideoDriver* driver, size_t index, const zu::video::SRecti& area,
+                       const zu::video::SRecti* clip, uint32_t color = 0xFFFFFFFF) const;
     // Covers the area in rows of copies, each row tiled as above.
     void tileBoth(size_t index, const zu::video::SRecti& area, const zu::video::SRecti* clip,
                   uint32_t color = 0xFFFFFFFF) const;

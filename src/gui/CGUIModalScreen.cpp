@@ -21,6 +21,15 @@ zu::video::SRecti parentArea(const IGUIElement* parent)
     return {0, 0, r.getWidth(), r.getHeight()};
 }
 
+// Keys the screen lets go on from the dialog on it: those that move the
+// focus or close the dialog, and the host's and the game's own (Ctrl+R, F11,
+// the full-screen toggle).
+bool passesThrough(const SKeyEvent& key)
+{
+    return key.control || key.action == KeyFullscreenToggle || isNavigationKey(key.key) ||
+           (key.key >= KEY_F1 && key.key <= KEY_F24);
+}
+
 } // namespace
 
 CGUIModalScreen::CGUIModalScreen(IGUIEnvironment* environment, IGUIElement* parent, int32_t id)
@@ -34,20 +43,6 @@ void CGUIModalScreen::updateAbsolutePosition()
     if (m_parent) setRelativeRect(parentArea(m_parent));
     IGUIModalScreen::updateAbsolutePosition();
 }
-
-namespace
-{
-
-// Keys the screen lets go on from the dialog on it: those that move the
-// focus or close the dialog, and the host's and the game's own (Ctrl+R, F11,
-// the full-screen toggle).
-bool passesThrough(const SKeyEvent& key)
-{
-    return key.control || key.action == KeyFullscreenToggle || isNavigationKey(key.key) ||
-           (key.key >= KEY_F1 && key.key <= KEY_F24);
-}
-
-} // namespace
 
 bool CGUIModalScreen::onEvent(const SEngineEvent& event)
 {

@@ -174,8 +174,10 @@ void CGUITabButtonRow::drawTab(int32_t index)
     const zu::video::SPosition2i at = {m_absoluteRect.left + tab.x, m_absoluteRect.top};
     const bool hovered = index == m_hovered;
     const bool active = index == m_active && m_images.has(TAB_ACTIVE);
-    m_images.draw(hovered ? TAB_HIGHLIGHTED : active ? TAB_ACTIVE : TAB_NORMAL, at,
-                  &m_clippingRect);
+    m_images.draw(hovered  ? TAB_HIGHLIGHTED
+                  : active ? TAB_ACTIVE
+                           : TAB_NORMAL,
+                  at, &m_clippingRect);
     if (hovered && index == m_active && tab.closable)
         m_closeMarks.draw(m_overClose ? 1 : 0, {at.x + m_closeOffset.x, at.y + m_closeOffset.y},
                           &m_clippingRect);

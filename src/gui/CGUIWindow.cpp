@@ -204,9 +204,10 @@ void CGUIWindow::draw()
         {
             const uint32_t face = skin->getColor(2) | 0xFF000000;
             const SRecti& bg = m_pieces.rect(CGUIFramePieces::BACKGROUND);
-            driver->drawRectangle(face, {r.left + bg.left, r.top, r.left + bg.right, r.bottom}, clip);
-            driver->drawRectangle(face, {r.left, r.top + bg.top, r.left + bg.left, r.top + bg.bottom},
+            driver->drawRectangle(face, {r.left + bg.left, r.top, r.left + bg.right, r.bottom},
                                   clip);
+            driver->drawRectangle(
+                face, {r.left, r.top + bg.top, r.left + bg.left, r.top + bg.bottom}, clip);
             driver->drawRectangle(
                 face, {r.left + bg.right, r.top + bg.top, r.right, r.top + bg.bottom}, clip);
         }

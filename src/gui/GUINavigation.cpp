@@ -52,7 +52,10 @@ void collect(IGUIElement* element, const IGUIElement* root, std::vector<IGUIElem
     }
 }
 
-int64_t centre(int32_t low, int32_t high) { return (int64_t(low) + high) / 2; }
+int64_t centre(int32_t low, int32_t high)
+{
+    return (int64_t(low) + high) / 2;
+}
 
 // How far apart two ranges are (0 when they overlap).
 int64_t gap(int32_t lowA, int32_t highA, int32_t lowB, int32_t highB)
@@ -105,8 +108,8 @@ IGUIElement* nearestStop(const std::vector<IGUIElement*>& stops, const IGUIEleme
         const int64_t along =
             dx != 0 ? (centre(b.left, b.right) - ax) * dx : (centre(b.top, b.bottom) - ay) * dy;
         if (along <= 0) continue;
-        const int64_t sideways = dx != 0 ? gap(a.top, a.bottom, b.top, b.bottom)
-                                         : gap(a.left, a.right, b.left, b.right);
+        const int64_t sideways =
+            dx != 0 ? gap(a.top, a.bottom, b.top, b.bottom) : gap(a.left, a.right, b.left, b.right);
         const int64_t score = along + 3 * sideways;
         if (score < bestScore)
         {

@@ -821,8 +821,7 @@ int CGuiElementWrapper::setFocus(const CLuaArgs&)
     if (auto* radio = as<gui::IGUIRadioList>())
         target = radio->getItem(std::max(0, radio->getSelection()));
     gui::IGUIEnvironment* environment = m_element ? m_element->getEnvironment() : nullptr;
-    if (target && environment && target->isTabStop() && target->isVisible() &&
-        target->isEnabled())
+    if (target && environment && target->isTabStop() && target->isVisible() && target->isEnabled())
         environment->setKeyboardFocus(target);
     return 0;
 }

@@ -443,8 +443,8 @@ bool haveXclip()
 ::testing::AssertionResult isSkinColour(IGUIEnvironment* gui, const uint8_t* pixel, int32_t index)
 {
     const uint32_t c = gui->getSkin()->getColor(index);
-    return near(pixel, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, 0) << " (skin colour " << index
-                                                                       << ")";
+    return near(pixel, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, 0)
+           << " (skin colour " << index << ")";
 }
 
 } // namespace

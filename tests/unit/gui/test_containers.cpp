@@ -23,6 +23,7 @@
 #include "gui/IGUIToolBar.h"
 #include "gui/IGUIWindow.h"
 
+#include <deque>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +82,28 @@ class Containers : public SkinnedGuiTree
     }
     std::vector<SReport> reports;
 };
+
+// The nine pieces of a border of images, 10 pixels broad with a top row
+// `top` high, as the default skin's.
+std::vector<SPackImage> borderPieces(const char* prefix, int32_t top)
+{
+    // The package writer reads the names while the test writes the package.
+    static std::deque<std::string> names;
+    const struct
+    {
+        const char* piece;
+        int32_t width, height;
+    } pieces[] = {{"Background", 4, 4},    {"TopLeft", 10, top},     {"TopRight", 10, top},
+                  {"Top", 4, top},          {"Left", 10, 4},          {"Right", 10, 4},
+                  {"BottomLeft", 10, 10},   {"BottomRight", 10, 10},  {"Bottom", 4, 10}};
+    std::vector<SPackImage> images;
+    for (const auto& piece : pieces)
+    {
+        names.push_back(std::string(prefix) + piece.piece);
+        images.push_back({names.back().c_str(), piece.width, piece.height});
+    }
+    return images;
+}
 
 } // namespace
 
@@ -677,13 +700,12 @@ TEST_F(Containers, AContextMenuReportsAChoiceFromItsSubMenuAndAToolBarLinesUpBut
 // than one the size of the screen.
 TEST_F(Containers, SkinnedDrawingCostsWhatIsShownNotTheWholeSize)
 {
-    useSkinPackage({{"WindowBackground", 4, 4},     {"WindowTopLeft", 10, 30},
-                    {"WindowTopRight", 10, 30},     {"WindowTop", 4, 30},
-                    {"WindowLeft", 10, 4},          {"WindowRight", 10, 4},
-                    {"WindowBottomLeft", 10, 10},   {"WindowBottomRight", 10, 10},
-                    {"WindowBottom", 4, 10},        {"VerScrollBackground", 14, 4},
-                    {"VerScrollThumbNormal", 14, 36}, {"VerScrollUpNormal", 14, 14},
-                    {"VerScrollDownNormal", 14, 14}});
+    std::vector<SPackImage> images = borderPieces("Window", 30);
+    images.insert(images.end(), {{"VerScrollBackground", 14, 4},
+                                 {"VerScrollThumbNormal", 14, 36},
+                                 {"VerScrollUpNormal", 14, 14},
+                                 {"VerScrollDownNormal", 14, 14}});
+    useSkinPackage(images);
     auto drawsOf = [&](const SRecti& rect, bool bar)
     {
         IGUIElement* e = bar ? static_cast<IGUIElement*>(gui.addScrollBar(false, rect))
@@ -716,11 +738,7 @@ TEST_F(Containers, SkinnedDrawingCostsWhatIsShownNotTheWholeSize)
 // stays on the screen; and with translucent images it is made opaque.
 TEST_F(Containers, APopupMenuHoldsItsEntriesInsideItsBorder)
 {
-    useSkinPackage({{"FrameBackground", 4, 4},    {"FrameTopLeft", 10, 10},
-                    {"FrameTopRight", 10, 10},    {"FrameTop", 4, 10},
-                    {"FrameLeft", 10, 4},         {"FrameRight", 10, 4},
-                    {"FrameBottomLeft", 10, 10},  {"FrameBottomRight", 10, 10},
-                    {"FrameBottom", 4, 10}});
+    useSkinPackage(borderPieces("Frame", 10));
     for (const zu::video::SPosition2i at : {zu::video::SPosition2i{100, 100}, {760, 580}})
     {
         SCOPED_TRACE(at.x);
@@ -759,11 +777,12 @@ TEST_F(Containers, ADetachableFramesCaptionAndResizeCornerWithAndWithoutImages)
     {
         SCOPED_TRACE(images ? "images" : "skin colours");
         if (images)
-            useSkinPackage({{"FrameBackground", 4, 4}, {"FrameTopLeft", 10, 10},
-                            {"FrameTopRight", 10, 10}, {"FrameTop", 4, 10},
-                            {"FrameLeft", 10, 4},     {"FrameRight", 10, 4},
-                            {"PearlButtonNormal", 18, 18}, {"CloseBtnNormal", 18, 18}},
-                           "frame.spr");
+        {
+            std::vector<SPackImage> pieces = borderPieces("Frame", 10);
+            pieces.insert(pieces.end(),
+                          {{"PearlButtonNormal", 18, 18}, {"CloseBtnNormal", 18, 18}});
+            useSkinPackage(pieces, "frame.spr");
+        }
         else
             skin()->setSpritePackage(nullptr);
         zu::gui::IGUIDetachableFrame* frame =
@@ -772,7 +791,8 @@ TEST_F(Containers, ADetachableFramesCaptionAndResizeCornerWithAndWithoutImages)
         const int32_t contentTop = frame->getContentArea().top;
         frame->setText("Chat");
         // Below the corner buttons, and the 10-pixel font with room.
-        EXPECT_GE(frame->getContentArea().top, frame->getMenuButton()->getRelativePosition().bottom);
+        EXPECT_GE(frame->getContentArea().top,
+                  frame->getMenuButton()->getRelativePosition().bottom);
         EXPECT_GE(frame->getContentArea().top, LINE + 4);
         EXPECT_GE(frame->getContentArea().top, contentTop);
         drawFrame();
@@ -782,8 +802,7 @@ TEST_F(Containers, ADetachableFramesCaptionAndResizeCornerWithAndWithoutImages)
             {
                 captionDrawn = true;
                 EXPECT_GE(call.clip.getHeight(), LINE) << "not cut to the top piece";
-                EXPECT_GE(call.clip.left,
-                          100 + frame->getMenuButton()->getRelativePosition().right)
+                EXPECT_GE(call.clip.left, 100 + frame->getMenuButton()->getRelativePosition().right)
                     << "right of the menu button";
             }
         EXPECT_TRUE(captionDrawn);

@@ -704,10 +704,8 @@ TEST_F(ElementTree, ADrawReportMayRemoveItsElementOrItsWindow)
         SCOPED_TRACE(c.what);
         bool childGone = false, laterGone = false;
         IGUILayout* window = gui.addLayout({0, 0, 200, 200});
-        auto* child =
-            new CLoggedButton(m_env, window, {10, 10, 90, 40}, "child", &log, &childGone);
-        auto* later =
-            new CLoggedButton(m_env, window, {10, 50, 90, 80}, "later", &log, &laterGone);
+        auto* child = new CLoggedButton(m_env, window, {10, 10, 90, 40}, "child", &log, &childGone);
+        auto* later = new CLoggedButton(m_env, window, {10, 50, 90, 80}, "later", &log, &laterGone);
         auto* sibling = new CLoggedButton(m_env, m_env, {300, 10, 380, 40}, "sibling", &log);
         // Set to null when the window is destroyed.
         IGUIElement* windowAlive = window;

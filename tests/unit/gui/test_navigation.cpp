@@ -1,11 +1,13 @@
 // Keyboard and pad navigation on the recording driver: the order Tab and the
 // arrows move the focus in, what the keys and a pad's buttons do to the
 // focused widget, dialogs on a modal screen keeping the focus and closing
-// with Escape or B, the frame drawn round the focus, and the keys that go on
-// to the game and the host whatever has the focus.
+// with Escape or B, the frame drawn round the focus, the keys that go on to
+// the game and the host whatever has the focus, and the GUI reset for a
+// script that starts again.
 #include "GuiTreeFixture.h"
 
 #include "gui/CGUIEnvironment.h"
+#include "gui/GUIKeys.h"
 #include "gui/IGUIButton.h"
 #include "gui/IGUICheckBox.h"
 #include "gui/IGUIComboBox.h"
@@ -18,25 +20,14 @@
 
 using namespace guitest;
 using namespace zu::event;
+using namespace kelvo::gui;
 using zu::gui::IGUIElement;
 using zu::video::SRecti;
 
 namespace
 {
 
-enum : uint32_t
-{
-    TAB = 9,
-    ENTER = 13,
-    ESCAPE = 27,
-    SPACE = 32,
-    LEFT = 37,
-    UP = 38,
-    RIGHT = 39,
-    DOWN = 40
-};
-
-class Navigation : public GuiTree
+class Navigation : public SkinnedGuiTree
 {
   protected:
     bool releaseKey(uint32_t key) { return post(SEngineEvent::makeKey(key, KeyReleased)); }
@@ -113,15 +104,15 @@ TEST_F(Navigation, TabFollowsTheTreeAndTheArrowsThePlaces)
     grid[1][2]->setEnabled(false);
     EXPECT_EQ(gui.getFocus(), nullptr);
     // The first Tab picks the first stop; Shift+Tab from nothing the last.
-    EXPECT_TRUE(tap(TAB));
+    EXPECT_TRUE(tap(KEY_TAB));
     EXPECT_EQ(gui.getFocus(), grid[0][0]);
     const IGUIElement* order[] = {grid[0][1], grid[0][2], grid[1][0], grid[0][0]};
     for (const IGUIElement* next : order)
     {
-        EXPECT_TRUE(tap(TAB));
+        EXPECT_TRUE(tap(KEY_TAB));
         EXPECT_EQ(gui.getFocus(), next);
     }
-    EXPECT_TRUE(tap(TAB, true));
+    EXPECT_TRUE(tap(KEY_TAB, true));
     EXPECT_EQ(gui.getFocus(), grid[1][0]) << "back round to the last";
 
     grid[1][1]->setVisible(true);
@@ -132,16 +123,16 @@ TEST_F(Navigation, TabFollowsTheTreeAndTheArrowsThePlaces)
         uint32_t key;
         zu::gui::IGUIButton* to;
     } moves[] = {
-        {"right", grid[0][0], RIGHT, grid[0][1]},
-        {"down", grid[0][1], DOWN, grid[1][1]},
-        {"left", grid[1][1], LEFT, grid[1][0]},
-        {"up", grid[1][0], UP, grid[0][0]},
+        {"right", grid[0][0], KEY_RIGHT, grid[0][1]},
+        {"down", grid[0][1], KEY_DOWN, grid[1][1]},
+        {"left", grid[1][1], KEY_LEFT, grid[1][0]},
+        {"up", grid[1][0], KEY_UP, grid[0][0]},
         // Nothing that way: the focus stays and the key is still taken.
-        {"nothing above", grid[0][0], UP, grid[0][0]},
-        {"nothing left", grid[1][0], LEFT, grid[1][0]},
+        {"nothing above", grid[0][0], KEY_UP, grid[0][0]},
+        {"nothing left", grid[1][0], KEY_LEFT, grid[1][0]},
         // The disabled button is skipped for the next one that way.
-        {"past the disabled", grid[1][1], RIGHT, grid[0][2]},
-        {"diagonal neighbour by the smaller offset", grid[0][2], DOWN, grid[1][1]},
+        {"past the disabled", grid[1][1], KEY_RIGHT, grid[0][2]},
+        {"diagonal neighbour by the smaller offset", grid[0][2], KEY_DOWN, grid[1][1]},
     };
     for (const auto& m : moves)
     {
@@ -156,8 +147,8 @@ TEST_F(Navigation, EnterSpaceAndAClickTheFocusedButtonAndKeepTheFocus)
 {
     makeGrid();
     gui.setKeyboardFocus(grid[0][1]);
-    EXPECT_TRUE(tap(ENTER));
-    EXPECT_TRUE(tap(SPACE));
+    EXPECT_TRUE(tap(KEY_ENTER));
+    EXPECT_TRUE(tap(KEY_SPACE));
     EXPECT_TRUE(padTap(0));
     EXPECT_EQ(clicksOf(grid[0][1]), 3);
     EXPECT_EQ(gui.getFocus(), grid[0][1]);
@@ -181,7 +172,7 @@ TEST_F(Navigation, WithNothingFocusedKeysStartOnlyOnAMenuOrDialog)
     // Buttons over the game, outside any window: the arrows, Enter and A
     // stay the game's.
     IGUIElement* hud = gui.addButton({10, 10, 90, 40}, nullptr, -1, "HUD");
-    for (uint32_t key : {LEFT, RIGHT, UP, DOWN, TAB, ENTER, SPACE, ESCAPE})
+    for (uint32_t key : {KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN, KEY_TAB, KEY_ENTER, KEY_SPACE, KEY_ESCAPE})
         EXPECT_FALSE(tap(key)) << key;
     EXPECT_FALSE(padTap(9));
     EXPECT_FALSE(padTap(0));
@@ -189,20 +180,20 @@ TEST_F(Navigation, WithNothingFocusedKeysStartOnlyOnAMenuOrDialog)
     // A window with buttons: the first arrow picks its first button. Enter
     // and A with nothing chosen are still the game's.
     zu::gui::IGUIWindow* window = makeGrid();
-    EXPECT_FALSE(tap(ENTER));
+    EXPECT_FALSE(tap(KEY_ENTER));
     EXPECT_FALSE(padTap(0));
-    EXPECT_TRUE(tap(DOWN));
+    EXPECT_TRUE(tap(KEY_DOWN));
     EXPECT_EQ(gui.getFocus(), hud) << "the stops in tree order: the HUD button first";
     // Switched off, the keys are the game's again.
     gui.setKeyboardFocus(nullptr);
     m_env->setKeyboardNavigation(false);
-    EXPECT_FALSE(tap(DOWN));
+    EXPECT_FALSE(tap(KEY_DOWN));
     EXPECT_FALSE(padTap(9));
     m_env->setKeyboardNavigation(true);
     // A focused button that is hidden no longer holds the keys.
     gui.setKeyboardFocus(grid[0][0]);
     window->setVisible(false);
-    EXPECT_FALSE(tap(LEFT));
+    EXPECT_FALSE(tap(KEY_LEFT));
     EXPECT_EQ(gui.getFocus(), nullptr);
 }
 
@@ -218,19 +209,19 @@ TEST_F(Navigation, AModalDialogKeepsTheFocusAndEscapeOrBClosesIt)
         // Only the dialog's buttons, the first one first, round and round.
         for (IGUIElement* expected : {yes, no, yes})
         {
-            EXPECT_TRUE(tap(TAB));
+            EXPECT_TRUE(tap(KEY_TAB));
             EXPECT_EQ(gui.getFocus(), expected);
         }
-        EXPECT_TRUE(tap(DOWN)) << "the dialog keeps the arrows too";
+        EXPECT_TRUE(tap(KEY_DOWN)) << "the dialog keeps the arrows too";
         EXPECT_EQ(gui.getFocus(), yes);
         log.clear();
-        EXPECT_TRUE(byPad ? padTap(1) : tap(ESCAPE));
+        EXPECT_TRUE(byPad ? padTap(1) : tap(KEY_ESCAPE));
         EXPECT_FALSE(dialog->isVisible()) << "closed as by its close button";
         EXPECT_EQ(answers(), std::vector<int32_t>{GuiHidden});
         // With the dialog gone (its screen goes with it) the grid is the
         // scope again, and Escape is the game's.
-        EXPECT_FALSE(tap(ESCAPE));
-        EXPECT_TRUE(tap(TAB));
+        EXPECT_FALSE(tap(KEY_ESCAPE));
+        EXPECT_TRUE(tap(KEY_TAB));
         EXPECT_EQ(gui.getFocus(), grid[0][0]);
         dialog->getParent()->remove();
     }
@@ -248,7 +239,7 @@ TEST_F(Navigation, TheFocusIsFramedAfterAKeyNotAfterTheMouse)
             if (call.color == frame) edges.push_back(call.rect);
         return edges;
     };
-    tap(TAB);
+    tap(KEY_TAB);
     // Two pixels, three out from the button at (120, 140)-(220, 170).
     const std::vector<SRecti> edges = framed();
     ASSERT_EQ(edges.size(), 4u);
@@ -261,7 +252,7 @@ TEST_F(Navigation, TheFocusIsFramedAfterAKeyNotAfterTheMouse)
     EXPECT_TRUE(framed().empty());
     gui.setFocus(grid[0][0]);
     EXPECT_TRUE(framed().empty()) << "a focus given by the mouse or code is not framed";
-    tap(RIGHT);
+    tap(KEY_RIGHT);
     EXPECT_EQ(framed().size(), 4u);
 }
 
@@ -283,7 +274,7 @@ TEST_F(Navigation, WidgetsUseTheKeysTheyUnderstandAndPassTheRest)
 
     // The check box toggles with Space, as a click.
     gui.setKeyboardFocus(box);
-    EXPECT_TRUE(tap(SPACE));
+    EXPECT_TRUE(tap(KEY_SPACE));
     EXPECT_TRUE(box->isChecked());
     EXPECT_EQ(takeUser(), std::vector<int32_t>{GuiCheckBoxToggled});
 
@@ -292,36 +283,36 @@ TEST_F(Navigation, WidgetsUseTheKeysTheyUnderstandAndPassTheRest)
     gui.setKeyboardFocus(bar);
     for (int32_t expected : {1, 2, 3})
     {
-        EXPECT_TRUE(tap(RIGHT));
+        EXPECT_TRUE(tap(KEY_RIGHT));
         EXPECT_EQ(bar->getPos(), expected);
     }
-    EXPECT_EQ(takeUser(), (std::vector<int32_t>{GuiScrollBarMoved, GuiScrollBarMoved,
-                                                GuiScrollBarMoved}));
-    EXPECT_TRUE(tap(RIGHT));
+    EXPECT_EQ(takeUser(),
+              (std::vector<int32_t>{GuiScrollBarMoved, GuiScrollBarMoved, GuiScrollBarMoved}));
+    EXPECT_TRUE(tap(KEY_RIGHT));
     EXPECT_EQ(gui.getFocus(), radio->getItem(1)) << "on to the right, to the choice level with it";
     gui.setKeyboardFocus(bar);
-    EXPECT_TRUE(tap(LEFT));
+    EXPECT_TRUE(tap(KEY_LEFT));
     EXPECT_EQ(bar->getPos(), 2);
     takeUser();
-    EXPECT_TRUE(tap(DOWN));
+    EXPECT_TRUE(tap(KEY_DOWN));
     EXPECT_EQ(gui.getFocus(), list);
 
     // The list moves its choice quietly with Up and Down and reports it with
     // Enter; from its first item Up moves the focus.
-    EXPECT_TRUE(tap(DOWN));
-    EXPECT_TRUE(tap(DOWN));
+    EXPECT_TRUE(tap(KEY_DOWN));
+    EXPECT_TRUE(tap(KEY_DOWN));
     EXPECT_EQ(list->getSelected(), 1);
     EXPECT_TRUE(takeUser().empty());
-    EXPECT_TRUE(tap(ENTER));
+    EXPECT_TRUE(tap(KEY_ENTER));
     EXPECT_EQ(takeUser(), std::vector<int32_t>{GuiListBoxChanged});
-    EXPECT_TRUE(tap(UP));
-    EXPECT_TRUE(tap(UP));
+    EXPECT_TRUE(tap(KEY_UP));
+    EXPECT_TRUE(tap(KEY_UP));
     EXPECT_EQ(list->getSelected(), 0);
     EXPECT_EQ(gui.getFocus(), bar);
 
     // A radio choice is a stop of its own; Enter chooses it.
     gui.setKeyboardFocus(radio->getItem(1));
-    EXPECT_TRUE(tap(ENTER));
+    EXPECT_TRUE(tap(KEY_ENTER));
     EXPECT_EQ(radio->getSelection(), 1);
     EXPECT_EQ(takeUser(), std::vector<int32_t>{GuiRadioChanged});
 }
@@ -335,31 +326,31 @@ TEST_F(Navigation, AComboBoxOpensWithEnterAndItsListTakesTheKeys)
     IGUIElement* after = gui.addButton({10, 200, 110, 230}, window, 2, "After");
     recordUser();
     gui.setKeyboardFocus(combo);
-    EXPECT_TRUE(tap(ENTER));
+    EXPECT_TRUE(tap(KEY_ENTER));
     zu::gui::IGUIListBox* open = combo->getDropDown();
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(gui.getFocus(), open);
     // The open list keeps the arrows, even past its ends.
-    EXPECT_TRUE(tap(UP));
+    EXPECT_TRUE(tap(KEY_UP));
     EXPECT_EQ(open->getSelected(), 0);
-    EXPECT_TRUE(tap(DOWN));
-    EXPECT_TRUE(tap(DOWN));
-    EXPECT_TRUE(tap(DOWN));
+    EXPECT_TRUE(tap(KEY_DOWN));
+    EXPECT_TRUE(tap(KEY_DOWN));
+    EXPECT_TRUE(tap(KEY_DOWN));
     EXPECT_EQ(open->getSelected(), 2);
-    EXPECT_TRUE(tap(ENTER));
+    EXPECT_TRUE(tap(KEY_ENTER));
     EXPECT_EQ(combo->getDropDown(), nullptr);
     EXPECT_EQ(combo->getSelected(), 2);
     EXPECT_EQ(takeUser(), std::vector<int32_t>{GuiComboBoxChanged});
     EXPECT_EQ(gui.getFocus(), combo) << "the keys go on from the box";
     // Escape closes the list and keeps the choice.
-    EXPECT_TRUE(tap(SPACE));
+    EXPECT_TRUE(tap(KEY_SPACE));
     ASSERT_NE(combo->getDropDown(), nullptr);
-    EXPECT_TRUE(tap(UP));
-    EXPECT_TRUE(tap(ESCAPE));
+    EXPECT_TRUE(tap(KEY_UP));
+    EXPECT_TRUE(tap(KEY_ESCAPE));
     EXPECT_EQ(combo->getDropDown(), nullptr);
     EXPECT_EQ(combo->getSelected(), 2);
     EXPECT_TRUE(takeUser().empty());
-    EXPECT_TRUE(tap(DOWN));
+    EXPECT_TRUE(tap(KEY_DOWN));
     EXPECT_EQ(gui.getFocus(), after);
 }
 
@@ -371,10 +362,10 @@ TEST_F(Navigation, AMessageBoxAnswersTheButtonTheKeysChose)
         std::vector<uint32_t> keys;
         int32_t answer;
     } cases[] = {
-        {"Enter with nothing chosen", {ENTER}, GuiMessageBoxYes},
-        {"Escape", {ESCAPE}, GuiMessageBoxCancel},
-        {"on to No, then Enter", {TAB, TAB, ENTER}, GuiMessageBoxNo},
-        {"on to Cancel by the arrows", {RIGHT, RIGHT, RIGHT, SPACE}, GuiMessageBoxCancel},
+        {"Enter with nothing chosen", {KEY_ENTER}, GuiMessageBoxYes},
+        {"Escape", {KEY_ESCAPE}, GuiMessageBoxCancel},
+        {"on to No, then Enter", {KEY_TAB, KEY_TAB, KEY_ENTER}, GuiMessageBoxNo},
+        {"on to Cancel by the arrows", {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_SPACE}, GuiMessageBoxCancel},
     };
     for (const auto& c : cases)
     {
@@ -406,4 +397,36 @@ TEST_F(Navigation, ControlCombinationsAndTheHostsKeysGoOnWhateverHasTheFocus)
     typeText("x");
     EXPECT_EQ(name->getText().str(), "x") << "the whole text was selected";
     EXPECT_EQ(gui.getFocus(), name);
+}
+
+// A script that starts again (Ctrl+R) finds the GUI as new: no element, no
+// focus left on a removed edit box taking the keys, the skin's package,
+// colours, sizes and font back to the defaults, the navigation on.
+TEST_F(Navigation, AResetGivesTheNextScriptANewGUI)
+{
+    const uint32_t text = skin()->getColor(8);
+    const int32_t boxWidth = skin()->getSize(4);
+    zu::gui::IGUIFont* builtIn = m_env->getBuiltInFont();
+    useSkinPackage({{"TextButtonNormal", 60, 24}});
+    skin()->setColor(8, 0xFF102030);
+    skin()->setSize(4, 300);
+    ASSERT_NE(skin()->getFont(), builtIn);
+    zu::gui::IGUIWindow* window = gui.addWindow({0, 0, 300, 200}, false, "Name");
+    zu::gui::IGUIEditBox* name = gui.addEditBox("Ann", {10, 30, 200, 50}, true, window, 1);
+    name->grabFocus();
+    m_env->setKeyboardNavigation(false);
+
+    m_env->reset();
+    EXPECT_TRUE(m_env->getChildren().empty());
+    EXPECT_EQ(gui.getFocus(), nullptr);
+    EXPECT_EQ(skin()->getSpritePackage(), nullptr);
+    EXPECT_EQ(skin()->getColor(8), text);
+    EXPECT_EQ(skin()->getSize(4), boxWidth);
+    EXPECT_EQ(skin()->getSize(6), 80) << "the button size the package had set";
+    EXPECT_EQ(skin()->getFont(), builtIn);
+    EXPECT_TRUE(m_env->hasKeyboardNavigation());
+    // Keys go to nobody now.
+    EXPECT_FALSE(post(SEngineEvent::makeKey(0x41, KeyPressed)));
+    EXPECT_FALSE(post(SEngineEvent::makeKey(0x41, KeyCharacter, 0x41)));
+    drawFrame();
 }

@@ -459,8 +459,8 @@ TEST_F(ScrollBar, WithoutASkinTheArrowsFollowTheBarsSize)
     for (bool horizontal : {false, true})
     {
         SCOPED_TRACE(horizontal ? "horizontal" : "vertical");
-        auto* bar = static_cast<CGUIScrollBar*>(
-            gui.addScrollBar(horizontal, {0, 0, 100, 100}, nullptr, 4));
+        auto* bar =
+            static_cast<CGUIScrollBar*>(gui.addScrollBar(horizontal, {0, 0, 100, 100}, nullptr, 4));
         bar->setMax(20);
         if (horizontal)
             bar->setRelativePosition({10, 10, 210, 24});
@@ -469,7 +469,8 @@ TEST_F(ScrollBar, WithoutASkinTheArrowsFollowTheBarsSize)
         const SRecti farArrow = horizontal ? SRecti{186, 0, 200, 14} : SRecti{0, 186, 14, 200};
         EXPECT_EQ(bar->getFirstButton()->getRelativePosition(), (SRecti{0, 0, 14, 14}));
         EXPECT_EQ(bar->getSecondButton()->getRelativePosition(), farArrow);
-        EXPECT_EQ(bar->getTrackRect(), horizontal ? (SRecti{14, 0, 186, 14}) : (SRecti{0, 14, 14, 186}));
+        EXPECT_EQ(bar->getTrackRect(),
+                  horizontal ? (SRecti{14, 0, 186, 14}) : (SRecti{0, 14, 14, 186}));
         EXPECT_EQ(bar->getThumbLength(), 14);
         // A click on the far arrow moves the bar: nothing covers it.
         const SRecti& arrow = bar->getSecondButton()->getAbsolutePosition();

@@ -313,9 +313,9 @@ TEST_F(Widgets, WithASkinPackageButtonsTakeTheirImagesAndCloseButtonsLoseTheirCa
         covered += int64_t(at.getWidth()) * at.getHeight();
         topLeft = topLeft || (at.left == 10 && at.top == 10 && call.source.left == normal.left &&
                               call.source.top == normal.top);
-        bottomRight = bottomRight || (at.right == 110 && at.bottom == 40 &&
-                                      call.source.right == normal.right &&
-                                      call.source.bottom == normal.bottom);
+        bottomRight = bottomRight ||
+                      (at.right == 110 && at.bottom == 40 && call.source.right == normal.right &&
+                       call.source.bottom == normal.bottom);
     }
     EXPECT_GT(pieces, 4);
     EXPECT_EQ(covered, 100 * 30);
@@ -333,12 +333,11 @@ TEST_F(Widgets, ACheckBoxWithoutImagesDrawsItsBoxAndCheckMark)
     // Skin size 3 (18) square, centred in the 20 pixels of height.
     const SRecti r = {10, 11, 28, 29};
     // The square inside is colour 4, so the light check mark reads on it.
-    EXPECT_EQ(fills(m_driver->rectangles, skin()),
-              (std::vector<SFill>{{3, r},
-                                  {1, {10, 11, 27, 28}},
-                                  {4, {11, 12, 27, 28}},
-                                  {0, {11, 12, 26, 27}},
-                                  {4, {12, 13, 26, 27}}}));
+    EXPECT_EQ(fills(m_driver->rectangles, skin()), (std::vector<SFill>{{3, r},
+                                                                       {1, {10, 11, 27, 28}},
+                                                                       {4, {11, 12, 27, 28}},
+                                                                       {0, {11, 12, 26, 27}},
+                                                                       {4, {12, 13, 26, 27}}}));
     // The check mark in the built-in font, then "Sound" after the box and a gap.
     ASSERT_FALSE(m_driver->calls.empty());
     const SImageCall& mark = m_driver->calls.front();

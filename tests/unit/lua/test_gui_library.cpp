@@ -176,14 +176,15 @@ TEST_F(GuiLibrary, OnDrawMayRemoveItsComponentOrItsWindow)
 // text, then onPopupClosed; the lock entry is the frame's own business.
 TEST_F(GuiLibrary, AFramesMenuCallsOnPopupClickedWithTheOptionThenOnPopupClosed)
 {
-    lua.run("seen = {} "
-            "f = gui.createComponent('dframe') f:setRelativePosition(100, 100, 300, 200) "
-            "f:setFadeable(false) f:setLockable(true) f:setLocked(false) "
-            "f:addMenuOption(WChar('Clear the log'), 7) f:addMenuOption('Save', 9) "
-            "function f:onPopupClicked(id, text) seen[#seen + 1] = id .. ' ' .. text:toString() end "
-            "function f:onPopupClosed() seen[#seen + 1] = 'closed' end");
-    auto* frame = dynamic_cast<zu::gui::IGUIDetachableFrame*>(
-        m_library->findById(1001000)->getElement());
+    lua.run(
+        "seen = {} "
+        "f = gui.createComponent('dframe') f:setRelativePosition(100, 100, 300, 200) "
+        "f:setFadeable(false) f:setLockable(true) f:setLocked(false) "
+        "f:addMenuOption(WChar('Clear the log'), 7) f:addMenuOption('Save', 9) "
+        "function f:onPopupClicked(id, text) seen[#seen + 1] = id .. ' ' .. text:toString() end "
+        "function f:onPopupClosed() seen[#seen + 1] = 'closed' end");
+    auto* frame =
+        dynamic_cast<zu::gui::IGUIDetachableFrame*>(m_library->findById(1001000)->getElement());
     ASSERT_NE(frame, nullptr);
     // Open the menu, then the entries: the title, the lock, the options.
     auto choose = [&](int entry)
@@ -228,8 +229,8 @@ TEST_F(GuiLibrary, AMessageBoxFromTheScriptAnswersThroughItsCallbacks)
         uint32_t key;
         const char* answer;
     } cases[] = {
-        {"'ok'", 13, "confirm"},   {"nil", 27, "none"},       {"'Yes No'", 13, "confirm"},
-        {"'yes, no'", 27, "no"},   {"12 + 2", 27, "cancel"},  {"'ok cancel'", 27, "cancel"},
+        {"'ok'", 13, "confirm"}, {"nil", 27, "none"},      {"'Yes No'", 13, "confirm"},
+        {"'yes, no'", 27, "no"}, {"12 + 2", 27, "cancel"}, {"'ok cancel'", 27, "cancel"},
     };
     for (const auto& c : cases)
     {
@@ -277,8 +278,9 @@ TEST_F(GuiLibrary, AMessageBoxFromTheScriptAnswersThroughItsCallbacks)
     click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     EXPECT_EQ(lua.run("return answer"), "confirm");
     // Bad arguments give nothing and make nothing.
-    EXPECT_EQ(lua.run("return select('#', gui.showMessageBox()), select('#', gui.showMessageBox(1, {}))"),
-              "0,0");
+    EXPECT_EQ(
+        lua.run("return select('#', gui.showMessageBox()), select('#', gui.showMessageBox(1, {}))"),
+        "0,0");
 }
 
 // A file dialog from the script lists a folder; the chosen file reaches
@@ -288,11 +290,13 @@ TEST_F(GuiLibrary, AFileDialogFromTheScriptReportsTheChosenPath)
     const std::string folder = iotest::makeScratchFolder("dialog");
     iotest::writeDiskFile(folder + "/save1.dat", "one");
     lua.run("picked = nil cancelled = false "
-            "d = gui.openFileDialog(WChar('Load'), '" + folder + "') "
+            "d = gui.openFileDialog(WChar('Load'), '" +
+            folder +
+            "') "
             "function d:onFileSelect(path) picked = path end "
             "function d:onCancel() cancelled = true end");
-    auto* dialog = dynamic_cast<zu::gui::IGUIFileOpenDialog*>(
-        m_library->findById(1001000)->getElement());
+    auto* dialog =
+        dynamic_cast<zu::gui::IGUIFileOpenDialog*>(m_library->findById(1001000)->getElement());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->getFolder(), folder);
     // The file list is the second list box; its first item twice chooses it.
@@ -308,7 +312,8 @@ TEST_F(GuiLibrary, AFileDialogFromTheScriptReportsTheChosenPath)
     m_list.dispatchQueued();
     EXPECT_EQ(m_library->getComponentCount(), 0u);
 
-    lua.run("d = gui.openFileDialog('Load', '" + folder + "', true, 'second') "
+    lua.run("d = gui.openFileDialog('Load', '" + folder +
+            "', true, 'second') "
             "function d:onCancel() cancelled = true end");
     pressKey(27);
     EXPECT_EQ(lua.run("return cancelled"), "true");
