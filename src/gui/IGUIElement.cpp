@@ -37,10 +37,13 @@ IGUIElement::~IGUIElement()
 
 void IGUIElement::setRelativePosition(const video::SRecti& wanted)
 {
-    // Held within the coordinate limit, so the sums below cannot overflow.
-    const video::SRecti rectangle{
-        video::clampCoordinate(wanted.left), video::clampCoordinate(wanted.top),
-        video::clampCoordinate(wanted.right), video::clampCoordinate(wanted.bottom)};
+    // Held within the coordinate limit, so the sums below cannot overflow; a
+    // negative size is an empty element, so a size never exceeds twice the
+    // limit and the difference of two sizes fits in 32 bits.
+    const int32_t left = video::clampCoordinate(wanted.left);
+    const int32_t top = video::clampCoordinate(wanted.top);
+    const video::SRecti rectangle{left, top, std::max(left, video::clampCoordinate(wanted.right)),
+                                  std::max(top, video::clampCoordinate(wanted.bottom))};
     if (rectangle.getWidth() != m_relativeRect.getWidth() ||
         rectangle.getHeight() != m_relativeRect.getHeight())
         m_sizeChanged = true;
