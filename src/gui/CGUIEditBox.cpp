@@ -325,16 +325,30 @@ bool CGUIEditBox::onMouse(const SMouseEvent& mouse)
     }
 }
 
+namespace
+{
+
+// Control and the Control combinations of editing (select all, copy, cut,
+// paste, undo, redo) belong to the box; the others are the game's and the
+// host's (Ctrl+R restarts).
+bool isEditingControl(uint32_t key)
+{
+    return key == KEY_CONTROL || key == KEY_LEFT_CONTROL || key == KEY_RIGHT_CONTROL ||
+           key == 'A' || key == 'C' || key == 'V' || key == 'X' || key == 'Y' || key == 'Z';
+}
+
+} // namespace
+
 bool CGUIEditBox::onKey(const SKeyEvent& key)
 {
     // Only what the box acts on, and the presses of keys that type, stay
     // with it: Escape, the function keys, Up and Down, Tab with no box to go
-    // to and the Control combinations (Ctrl+R restarts) go on to the
+    // to and the Control combinations other than editing's go on to the
     // navigation and the game.
     if (key.action == KeyReleased || key.action == KeyFullscreenToggle) return false;
     if (key.action == KeyPressed &&
-        (key.control || key.key == KEY_ESCAPE || key.key == KEY_UP || key.key == KEY_DOWN ||
-         (key.key >= KEY_F1 && key.key <= KEY_F24)))
+        ((key.control && !isEditingControl(key.key)) || key.key == KEY_ESCAPE ||
+         key.key == KEY_UP || key.key == KEY_DOWN || (key.key >= KEY_F1 && key.key <= KEY_F24)))
         return false;
     bool changed = false;
     int32_t low, high;

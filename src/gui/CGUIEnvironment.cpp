@@ -315,9 +315,6 @@ bool CGUIEnvironment::onMouse(SEngineEvent event)
 bool CGUIEnvironment::onKey(const SEngineEvent& event)
 {
     const SKeyEvent& key = event.key;
-    // Control combinations are the host's and the game's (Ctrl+R restarts
-    // the script whatever has the focus).
-    if (key.control && (key.action == KeyPressed || key.action == KeyReleased)) return false;
     IGUIElement* focus = m_focus;
     // A focus that was hidden, disabled or taken out of the tree is gone.
     if (focus && focus != static_cast<IGUIElement*>(this) && !isShownAndEnabled(focus, this))

@@ -15,6 +15,7 @@ enum EGUIKey : uint32_t
     KEY_TAB = 9,
     KEY_ENTER = 13,
     KEY_ESCAPE = 27,
+    KEY_CONTROL = 0x11,
     KEY_SPACE = 32,
     KEY_PAGE_UP = 33,
     KEY_PAGE_DOWN = 34,
@@ -26,7 +27,9 @@ enum EGUIKey : uint32_t
     KEY_DOWN = 40,
     KEY_DELETE = 46,
     KEY_F1 = 0x70,
-    KEY_F24 = 0x87
+    KEY_F24 = 0x87,
+    KEY_LEFT_CONTROL = 0xA2,
+    KEY_RIGHT_CONTROL = 0xA3
 };
 
 // The first joystick number of a game pad.

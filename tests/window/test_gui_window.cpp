@@ -57,9 +57,7 @@ class CClicks : public zu::event::IEventReceiver
             reports.push_back(event.gui.eventType);
             callerIds.push_back(event.gui.caller ? event.gui.caller->getID() : -1);
         }
-        if (event.type == zu::event::KeyEvent && event.key.action != zu::event::KeyReleased &&
-            !event.key.control)
-            ++keys;
+        if (event.type == zu::event::KeyEvent && event.key.action != zu::event::KeyReleased) ++keys;
         return false;
     }
     std::vector<IGUIElement*> clicked;
@@ -69,9 +67,7 @@ class CClicks : public zu::event::IEventReceiver
     {
         return std::find(reports.begin(), reports.end(), type) != reports.end();
     }
-    // Presses and characters that got past the GUI, the Control combinations
-    // (the game's and the host's) aside.
-    int keys = 0;
+    int keys = 0; // presses and characters that got past the GUI
 };
 
 // The device's clock: the real one, until a test stops it to draw the

@@ -280,9 +280,8 @@ TEST_F(EditBox, PastingFromTheClipboard)
         SCOPED_TRACE(c.name);
         m_clipboard->clipboard = c.clipboard;
         CGUIEditBox* box = editing("abcd", c.caret, c.selected);
-        // As the device posts Ctrl+V: the key (a Control combination, left
-        // to the game), then the paste request, the box's.
-        EXPECT_FALSE(post(SEngineEvent::makeKey(V, KeyPressed, 0, false, true)));
+        // As the device posts Ctrl+V: the key, then the paste request.
+        EXPECT_TRUE(post(SEngineEvent::makeKey(V, KeyPressed, 0, false, true)));
         EXPECT_TRUE(post(SEngineEvent::makeKey(V, KeyPaste, 0, false, true)));
         EXPECT_EQ(box->getText().str(), c.result);
         EXPECT_EQ(box->getCaret(), c.caretAfter);
