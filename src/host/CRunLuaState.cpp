@@ -1,6 +1,7 @@
 #include "host/CRunLuaState.h"
 
 #include "audio/IAudioDriver.h"
+#include "event/CEventSubscriberList.h"
 #include "gui/IGUIEnvironment.h"
 #include "gui/IGUISkin.h"
 #include "host/CLuaManager.h"
@@ -24,9 +25,11 @@ CRunLuaState::~CRunLuaState()
 {
     delete m_scriptManager;
     m_scriptManager = nullptr;
-    // The script's elements and scene nodes go with it.
+    // The script's elements and scene nodes go with it, and the GUI starts
+    // the next script as new: no focus left on a removed edit box, and the
+    // skin this script set (package, colours, sizes, font) gone.
     if (m_guiEnvironment)
-        m_guiEnvironment->clear();
+        m_guiEnvironment->reset();
     if (zu::scene::ISceneManager* scene = m_device ? m_device->getSceneManager() : nullptr)
         scene->clear();
 }
@@ -116,6 +119,15 @@ bool CRunLuaState::onEvent(const zu::event::SEngineEvent& event)
     SScriptInput& input = scriptInput();
     switch (event.type)
     {
+    case GuiEvent:
+        // GUI events reach this state only while it is the device's receiver,
+        // before it joins the subscriber list (gameInit runs then): they are
+        // handed to the list, so the script GUI library hears of a click a
+        // script makes there (fakeButtonClick).
+        if (!getSubscriberList())
+            if (zu::event::CEventSubscriberList* list = zu::event::CEventSubscriberList::get())
+                return list->onEvent(event);
+        return false;
     case MouseEvent:
     {
         const SMouseEvent& m = event.mouse;
