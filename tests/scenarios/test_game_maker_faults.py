@@ -106,10 +106,10 @@ def case_cfg(pellora, tmp):
 
 
 def case_doc_names(pellora, tmp):
-    spec = importlib.util.spec_from_file_location(
+    loader = importlib.util.spec_from_file_location(
         "doc_examples", os.path.join(HERE, "..", "docs", "test_doc_examples.py"))
-    docs = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(docs)
+    docs = importlib.util.module_from_spec(loader)
+    loader.loader.exec_module(docs)
     text = ("Sounds are heard from the listener (`audio.setListenerPosition`); "
             "`audio.setSoundListenerPosition` moves it.")
     missing = docs.check_names(pellora, {"api.md": text}, tmp)

@@ -10,6 +10,7 @@ to the same lines.
 
 Usage: record_replay.py PELLORA_EXECUTABLE
 """
+import difflib
 import os
 import queue
 import subprocess
@@ -98,7 +99,6 @@ def replay(exe, game, events, env):
 
 def compare(what, recorded, replayed):
     if recorded != replayed:
-        import difflib
         diff = "\n".join(difflib.unified_diff(recorded, replayed, "recorded", "replayed",
                                               lineterm=""))
         raise AssertionError("%s: the replay printed other lines:\n%s" % (what, diff))

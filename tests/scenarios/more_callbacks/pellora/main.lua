@@ -1,5 +1,5 @@
--- The callbacks beside the design's fourteen (keyRelease, mouseRelease,
--- mouseMove, mouseWheel, windowFocus, windowResize), the keys table, the
+-- The callbacks keyRelease, mouseRelease, mouseMove, mouseWheel,
+-- windowFocus and windowResize, the keys table, the
 -- console switch, shapes given junk, and a callback first added after its
 -- first occasion staying off.
 hook.add("keyPress", function(k) print("keyPress " .. k .. (k == keys.left and " left" or "")) end)
