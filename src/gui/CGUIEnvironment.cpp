@@ -478,6 +478,8 @@ void CGUIEnvironment::makeBuiltInFont()
         return;
     }
     font->setSymbolGlyphs(BUILT_IN_FIRST_SYMBOL);
+    // The console's and the error screen's lines colour themselves.
+    font->setColorCodes(true);
     m_builtInFont = font;
     addFont(BUILT_IN_FONT_NAME, font);
 }

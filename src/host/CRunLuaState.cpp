@@ -55,7 +55,8 @@ int CRunLuaState::activate()
     m_nextState = 0;
     // The game's own font becomes the console's and the GUI's; without one
     // the built-in font stays, so errors remain readable.
-    if (m_guiEnvironment)
+    zu::io::IFileSystem* files = m_device->getFileSystem();
+    if (m_guiEnvironment && files && files->existFile(zu::lua::CLuaVideoLibrary::DEFAULT_FONT))
     {
         zu::gui::IGUIFont* font =
             m_guiEnvironment->getFont(zu::lua::CLuaVideoLibrary::DEFAULT_FONT);
@@ -86,13 +87,30 @@ void CRunLuaState::render()
     if (m_guiEnvironment)
     {
         drawPrintConsole(m_videoDriver, m_guiEnvironment->getSkin()->getFont(),
-                         m_scriptManager->getPrintList());
+                         m_scriptManager->getPrintList(), m_scriptManager->isConsoleVisible());
         m_guiEnvironment->drawAll();
     }
     m_videoDriver->endScene();
     // Saved as F11 saves, from the frame just finished.
     if (m_scriptManager->takeErrorScreenshot())
+    {
+        m_screenshotBefore = m_videoDriver->getLastScreenshotFile();
         m_videoDriver->writeScreenshot("", "", nullptr);
+        // A drawing driver writes the back buffer as it ends the next frame.
+        m_screenshotWait = 2;
+    }
+    if (m_screenshotWait > 0)
+    {
+        const zu::core::CString& file = m_videoDriver->getLastScreenshotFile();
+        zu::io::IFileSystem* files = m_device->getFileSystem();
+        const bool written =
+            !file.empty() && file != m_screenshotBefore && files && files->existFile(file, false);
+        if (written || --m_screenshotWait == 0)
+        {
+            m_scriptManager->screenshotWritten(written);
+            m_screenshotWait = 0;
+        }
+    }
 }
 
 bool CRunLuaState::onEvent(const zu::event::SEngineEvent& event)
@@ -122,10 +140,14 @@ bool CRunLuaState::onEvent(const zu::event::SEngineEvent& event)
         if (m.action >= LeftUp && m.action <= MiddleUp)
         {
             input.mouseButtons[m.action - LeftUp] = false;
+            m_scriptManager->mouseRelease(m.x, m.y, static_cast<int>(m.action - LeftUp));
             return true;
         }
         if (m.action == MouseMoved)
+        {
             m_scriptManager->setMousePosition(m.x, m.y);
+            m_scriptManager->mouseMove(m.x, m.y);
+        }
         else if (m.action == MouseWheel)
         {
             float wheel = m.wheel != 0.f ? m.wheel : m.wheel2;
@@ -133,6 +155,11 @@ bool CRunLuaState::onEvent(const zu::event::SEngineEvent& event)
                 m_scriptManager->mouseButton(m.x, m.y, 3, 1);
             else if (wheel > 0.f)
                 m_scriptManager->mouseButton(m.x, m.y, 4, 1);
+            // The event carries screen coordinates; the script gets the
+            // pointer's place in the window.
+            if (wheel != 0.f)
+                m_scriptManager->mouseWheel(m_scriptManager->getMouseX(),
+                                            m_scriptManager->getMouseY(), wheel);
         }
         return false;
     }
@@ -154,6 +181,7 @@ bool CRunLuaState::onEvent(const zu::event::SEngineEvent& event)
         {
             if (k.key < 256)
                 input.keys[k.key] = false;
+            m_scriptManager->keyRelease(static_cast<int>(k.key));
         }
         else if (k.action == KeyCharacter)
             m_scriptManager->keyCharacter(k.character);
@@ -171,6 +199,12 @@ bool CRunLuaState::onEvent(const zu::event::SEngineEvent& event)
             m_scriptManager->joystickAdded(event.joystickDevice.joystick);
         else if (event.joystickDevice.kind == JoystickRemoved)
             m_scriptManager->joystickRemoved(event.joystickDevice.joystick);
+        return false;
+    case WindowEvent:
+        if (event.window.kind == WindowFocusChanged)
+            m_scriptManager->windowFocus(event.window.focused);
+        else if (event.window.kind == WindowResized)
+            m_scriptManager->windowResize(event.window.width, event.window.height);
         return false;
     case GameRequestEvent:
         if (event.request.request == GameRequestExit)
