@@ -1,12 +1,11 @@
 #include "gui/IGUIElement.h"
 
-#include <vector>
-
 #include "core/ITimer.h"
 #include "core/Output.h"
 #include "gui/IGUIEnvironment.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace zu::gui
 {
@@ -121,15 +120,21 @@ void IGUIElement::remove()
 void IGUIElement::draw()
 {
     if (!m_visible) return;
+    // A report's handler may remove this element, a child or an ancestor:
+    // this element and the children it started with stay alive until the
+    // drawing is done, and a child that left meanwhile is skipped.
+    grab();
     if (m_reportOnDraw == EGUIDR_BEFORE_CHILDREN)
         sendToSelf(event::SEngineEvent::makeGui(this, event::GuiDrawReport));
-    grab();
     std::vector<IGUIElement*> children(m_children.begin(), m_children.end());
-    for (IGUIElement* child : children) child->grab();
     for (IGUIElement* child : children)
-        if (child->m_parent == this && (!child->m_fixed || overlaps(child->m_absoluteRect, child->m_clippingRect)))
+        child->grab();
+    for (IGUIElement* child : children)
+        if (child->m_parent == this &&
+            (!child->m_fixed || overlaps(child->m_absoluteRect, child->m_clippingRect)))
             child->draw();
-    for (IGUIElement* child : children) child->drop();
+    for (IGUIElement* child : children)
+        child->drop();
     if (m_reportOnDraw == EGUIDR_AFTER_CHILDREN)
         sendToSelf(event::SEngineEvent::makeGui(this, event::GuiDrawReport));
     drop();
