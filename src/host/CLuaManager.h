@@ -183,9 +183,9 @@ public:
     // kelvo.joinHost) come at the start of a pass, before frameUpdate:
     // events first, then the packets that arrived, in order.
     // callback connectFailed(reason)
-    // Joining failed: "Unable to connect" (nobody listens, or the host
-    // refused the player's name), "Server is full" or "Incorrect game
-    // version" (the host runs another game).
+    // Joining failed: "Unable to connect" (nobody listens, no welcome within
+    // 10 seconds, or the host refused the player's name), "Server is full"
+    // or "Incorrect game version" (the host runs another game).
     void connectFailed(const zu::core::CString& reason);
     // callback connectSucceeded(clientId)
     // The host accepted this game as clientId: kelvo.sendPacket works from
@@ -195,10 +195,12 @@ public:
     // A player joined the game this one hosts; send to it with clientId.
     void clientConnected(const zu::core::CString& name, int clientId);
     // callback clientDisconnected(clientId)
-    // A player left the game this one hosts.
+    // A player left the game this one hosts, or was dropped for taking too
+    // little of what was sent to it.
     void clientDisconnected(int clientId);
     // callback hostDisconnected()
-    // The host of the joined game went away; the session has ended.
+    // The host of the joined game went away (or took too little of what was
+    // sent to it); the session has ended.
     void hostDisconnected();
     // callback packetReceived(packetId, values, senderId)
     // A packet of the session arrived: its id, its values as an array, the

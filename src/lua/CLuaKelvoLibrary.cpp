@@ -327,7 +327,9 @@ net::CNetSession* session()
 // Joins the game hosted at host (a name or dotted address, default
 // "localhost") on port (default 3000) as player (default "luaClient"); the
 // host must run the same game (default "luaGame"). Any session running is
-// ended first. connectSucceeded or connectFailed follows.
+// ended first. It returns at once; connectSucceeded or connectFailed follows
+// on a later pass, "Unable to connect" when the host has not welcomed this
+// game within 10 seconds.
 int k_joinHost(lua_State* L)
 {
     CLuaArgs a = arguments(L);

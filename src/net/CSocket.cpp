@@ -3,11 +3,12 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 namespace kelvo::net
@@ -44,14 +45,17 @@ CSocket& CSocket::operator=(CSocket&& other) noexcept
     return *this;
 }
 
-bool CSocket::resolveIPv4(const zu::core::CString& host, uint32_t& address)
+bool CSocket::parseIPv4(const zu::core::CString& text, uint32_t& address)
 {
     in_addr parsed;
-    if (inet_pton(AF_INET, host.c_str(), &parsed) == 1)
-    {
-        address = parsed.s_addr;
-        return true;
-    }
+    if (inet_pton(AF_INET, text.c_str(), &parsed) != 1) return false;
+    address = parsed.s_addr;
+    return true;
+}
+
+bool CSocket::resolveIPv4(const zu::core::CString& host, uint32_t& address)
+{
+    if (parseIPv4(host, address)) return true;
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -117,11 +121,54 @@ CSocket CSocket::accept()
     }
 }
 
-bool CSocket::connect(uint32_t address, uint16_t port)
+bool CSocket::create()
 {
     if (!open()) return false;
     int on = 1;
     setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return true;
+}
+
+void CSocket::setBlocking(bool blocking)
+{
+    int flags = fcntl(m_fd, F_GETFL, 0);
+    if (flags >= 0) fcntl(m_fd, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK);
+}
+
+CSocket::EConnect CSocket::beginConnect(uint32_t address, uint16_t port)
+{
+    if (m_fd < 0) return CONNECT_FAILED;
+    setBlocking(false);
+    sockaddr_in remote = socketAddress(address, port);
+    if (::connect(m_fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0)
+    {
+        setBlocking(true);
+        return CONNECT_DONE;
+    }
+    // An interrupted connection attempt goes on by itself.
+    return errno == EINPROGRESS || errno == EINTR ? CONNECT_WAITING : CONNECT_FAILED;
+}
+
+CSocket::EConnect CSocket::awaitConnect(uint32_t ms)
+{
+    if (m_fd < 0) return CONNECT_FAILED;
+    pollfd waiting{m_fd, POLLOUT, 0};
+    int ready = ::poll(&waiting, 1, int(ms));
+    if (ready == 0 || (ready < 0 && errno == EINTR)) return CONNECT_WAITING;
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (ready < 0 || getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
+    {
+        if (error) errno = error;
+        return CONNECT_FAILED;
+    }
+    setBlocking(true);
+    return CONNECT_DONE;
+}
+
+bool CSocket::connect(uint32_t address, uint16_t port)
+{
+    if (!create()) return false;
     sockaddr_in remote = socketAddress(address, port);
     if (::connect(m_fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0)
     {
@@ -131,6 +178,17 @@ bool CSocket::connect(uint32_t address, uint16_t port)
         return false;
     }
     return true;
+}
+
+ptrdiff_t CSocket::sendSome(const void* bytes, size_t size)
+{
+    for (;;)
+    {
+        ssize_t n = ::send(m_fd, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0) return n;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+        if (errno != EINTR) return -1;
+    }
 }
 
 size_t CSocket::sendAll(const void* bytes, size_t size)
@@ -148,14 +206,6 @@ size_t CSocket::sendAll(const void* bytes, size_t size)
             break;
     }
     return sent;
-}
-
-void CSocket::setSendTimeout(uint32_t ms)
-{
-    timeval timeout{};
-    timeout.tv_sec = ms / 1000;
-    timeout.tv_usec = (ms % 1000) * 1000;
-    setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
 }
 
 ptrdiff_t CSocket::receive(void* buffer, size_t size)
