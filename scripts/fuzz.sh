@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Fuzzes the binary readers and network parsers for real, with libFuzzer.
-# Usage: scripts/fuzz.sh [TARGET] [SECONDS]
+# Usage: scripts/fuzz.sh [TARGET] [SECONDS] [FIRST_SEED]
 #   TARGET   one fuzz target (fuzz_zip, fuzz_image, ...), "api" (the script
 #            API fuzzer), or "all" (default: every target but "api")
 #   SECONDS  how long each target runs (default 600)
+#   FIRST_SEED  "api" only: the seed it starts from (default 1000), so a
+#            second run can go on where the first stopped
 #
 # "api" builds the runtime with AddressSanitizer and UndefinedBehaviorSanitizer
 # into build/asan and runs the script API fuzzer (tests/apifuzz) on one seed
-# after another for SECONDS; a failing seed is kept under build/apifuzz-failures
-# with a run.sh that runs it again.
+# after another for SECONDS, printing each; a failing seed is kept under
+# build/apifuzz-failures with a run.sh that runs it again.
 #
 # Builds the targets with clang into build/fuzz (the code under test with
 # AddressSanitizer, UndefinedBehaviorSanitizer and coverage), then runs each
@@ -22,8 +24,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 target=${1:-all}
 seconds=${2:-600}
-case "$seconds" in
-    '' | *[!0-9]*) echo "fuzz.sh: SECONDS must be a whole number, not '$seconds'"; exit 2 ;;
+case "$seconds${3:-0}" in
+    '' | *[!0-9]*) echo "fuzz.sh: SECONDS and FIRST_SEED must be whole numbers"; exit 2 ;;
 esac
 scripts/deps.sh test
 
@@ -31,7 +33,7 @@ if [ "$target" = api ]; then
     scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=Debug -DPELLORA_WERROR=ON -DPELLORA_SANITIZE=ON
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         LSAN_OPTIONS=suppressions="$root/tests/lsan.supp":print_suppressions=0 \
-        exec python3 tests/apifuzz/run_api_fuzz.py "$root/build/asan/pellora" "$root" --seeds 1000 \
+        exec python3 tests/apifuzz/run_api_fuzz.py "$root/build/asan/pellora" "$root" --seeds "${3:-1000}" \
         --minutes "$(awk "BEGIN { print $seconds / 60 }")" --keep build/apifuzz-failures
 fi
 

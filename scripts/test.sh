@@ -42,5 +42,5 @@ if [ "${1:-}" != --quick ]; then
         -DPELLORA_TSAN=ON >/dev/null
     cmake --build build/tsan --target test_net test_rudp
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-        ctest --test-dir build/tsan --output-on-failure -j "$jobs" -R '^(net|rudp)\.' -E '^net\.(peer|session)\.'
+        ctest --test-dir build/tsan --output-on-failure -j "$jobs" -R '^(net|rudp)\.' -E '^net\.(peer|session|stall)\.'
 fi

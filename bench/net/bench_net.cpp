@@ -29,6 +29,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using Clock = std::chrono::steady_clock;
@@ -333,6 +334,14 @@ SResult runDevice(size_t size, uint32_t packets, uint32_t roundTrips)
         for (; sent < packets; ++sent)
         {
             if (sent % 1024 == 0 && seconds(start) > CASE_SECONDS) break;
+            // Sends never wait: a sender faster than its peer lets the
+            // device write what waits before it adds more.
+            while (client->getUnsent(zu::net::HOST_CLIENT_ID) > (size_t(1) << 20) &&
+                   seconds(start) < CASE_SECONDS)
+            {
+                client->update();
+                std::this_thread::yield();
+            }
             client->send(zu::net::HOST_CLIENT_ID, data.data(), int32_t(size), 0);
         }
         Bytes end = makePacket(END, 8, sent);

@@ -8,7 +8,9 @@ Usage (under an X server; bench/soak/run.sh starts one):
 Each process is the runtime on a game (--game, Starfall by default, played
 by an events file that starts a round again and again and steers the fox;
 --process "ARGS" adds a runtime started with those arguments, such as the
-host and the client of a network game). Every --interval seconds the
+host and the client of a network game). --duel soaks Comet Duel instead: a
+host and a guest on a free port of 127.0.0.1, each ship turning, thrusting
+and firing all the time, the host starting a new round whenever one ends. Every --interval seconds the
 resident memory, open descriptors and threads of each process are sampled
 from /proc. At the end each process's samples are printed with the growth
 per minute after the first minute (a warm-up while caches fill), and the
@@ -18,6 +20,7 @@ minutes.
 import argparse
 import os
 import shlex
+import socket
 import subprocess
 import sys
 import tempfile
@@ -36,6 +39,24 @@ def starfall_events(path, passes):
             f.write("%d key 0x25 down\n%d key 0x25 up\n" % (p + 100, p + 250))
             f.write("%d key 0x27 down\n%d key 0x27 up\n" % (p + 300, p + 550))
             f.write("%d mouse left click %d 100\n" % (p + 400, 100 + (p // 600) % 600))
+
+
+def duel_events(path, role, passes):
+    """A ship that turns one way (the guest the other), thrusts and fires
+    all the time; the host presses Enter now and then for the next round."""
+    with open(path, "w") as f:
+        turn = 0x25 if role == "host" else 0x27
+        for key in (turn, 0x26, 0x20):
+            f.write("50 key 0x%02x down\n" % key)
+        if role == "host":
+            for p in range(600, passes, 600):
+                f.write("%d key 0x0d\n" % p)
+
+
+def free_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
 
 
 def sample(pid):
@@ -67,6 +88,8 @@ def main():
     parser.add_argument("--game", default=os.path.join(ROOT, "games", "demo"))
     parser.add_argument("--process", action="append", default=[],
                         help="runtime arguments of another process to watch")
+    parser.add_argument("--duel", action="store_true",
+                        help="soak Comet Duel's host and guest instead of the game")
     args = parser.parse_args()
     pellora = os.path.abspath(args.pellora)
 
@@ -76,12 +99,30 @@ def main():
         events = os.path.join(tmp, "events")
         starfall_events(events, 20000000)
         commands = []
-        if args.game:
+        if args.duel:
+            # The host listens on the loopback address only; the guest starts
+            # once it does.
+            env["PELLORA_LISTEN_ADDRESS"] = "127.0.0.1"
+            port = str(free_port())
+            duel = os.path.join(ROOT, "games", "duel")
+            for role in ("host", "guest"):
+                duel_events(os.path.join(tmp, role + ".events"), role, 20000000)
+            commands.append([pellora, "--events", os.path.join(tmp, "host.events"), duel,
+                             "--port", port, "--name", "Ann"])
+            commands.append([pellora, "--events", os.path.join(tmp, "guest.events"), duel,
+                             "--join", "127.0.0.1", "--port", port, "--name", "Bob"])
+        elif args.game:
             commands.append([pellora, "--events", events, os.path.abspath(args.game)])
         for extra in args.process:
             commands.append([pellora] + shlex.split(extra))
-        procs = [subprocess.Popen(cmd, cwd=tmp, env=env, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL) for cmd in commands]
+        procs, logs = [], []
+        for i, cmd in enumerate(commands):
+            logs.append(os.path.join(tmp, "process%d.log" % i))
+            with open(logs[-1], "w") as log:
+                procs.append(subprocess.Popen(cmd, cwd=tmp, env=env, stdout=log,
+                                              stderr=subprocess.STDOUT))
+            if args.duel:
+                time.sleep(2)
         samples = [[] for _ in procs]
         start = time.monotonic()
         end = start + args.minutes * 60
@@ -109,11 +150,19 @@ def main():
                     proc.wait(timeout=10)
                 except subprocess.TimeoutExpired:
                     proc.kill()
+        # What the duel said of its rounds, so a soak of two idle windows shows.
+        played = []
+        for log in logs:
+            with open(log, errors="replace") as f:
+                text = f.read()
+            played.append((text.count("duel: round started"), text.count("duel: round over")))
 
     failed = False
     for i, cmd in enumerate(commands):
         print("process %d: %s" % (i + 1, " ".join(os.path.basename(c) if c == pellora else c
                                                 for c in cmd[1:])))
+        if args.duel:
+            print("  rounds started %d, over %d" % played[i])
         print("  %8s %10s %6s %8s" % ("seconds", "RSS KiB", "fds", "threads"))
         for t, rss, fds, threads in samples[i]:
             print("  %8.0f %10d %6d %8d" % (t, rss, fds, threads))

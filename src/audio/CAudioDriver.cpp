@@ -115,10 +115,10 @@ bool CAudioDriver::loadSound(const CString& name)
     // library loses a few bytes on some damaged files, and one message says
     // enough. A new sound folder (a restarted script) tries again.
     if (m_failedSounds.count(name)) return false;
+    // The driver said why in one line; every later try of the name is quiet.
     CSoundInfoStub* data = createSoundData(name);
     if (!data)
     {
-        zuPrint("Failed to load sound effect: %s\n", name.c_str());
         m_failedSounds.insert(name);
         return false;
     }
@@ -150,7 +150,6 @@ CAudioDriver::SSoundEntry* CAudioDriver::prepareOneShot(const CString& name, flo
     SSoundEntry* entry = findOrLoad(name);
     if (!entry)
     {
-        zuPrint("Attempted to play a sound effect that didn't exist: %s\n", name.c_str());
         result = false;
         return nullptr;
     }
@@ -196,7 +195,6 @@ bool CAudioDriver::playLoopSound(const CString& name, float gain, float pan, flo
     SSoundEntry* entry = findOrLoad(name);
     if (!entry)
     {
-        zuPrint("Attempted to play a sound effect that didn't exist: %s\n", name.c_str());
         return false;
     }
     gain *= duckingFactor();
@@ -322,7 +320,6 @@ int32_t CAudioDriver::startTrackedSound(const CString& name, float gain, float p
     SSoundEntry* entry = findOrLoad(name);
     if (!entry)
     {
-        zuPrint("Attempted to play a sound effect that didn't exist: %s\n", name.c_str());
         return -1;
     }
     // Ids are never used twice until stopAllTrackedSounds starts them again.

@@ -22,8 +22,12 @@ using zu::audio::CSoundInfoStub;
 using zu::audio::CTrackedSoundInfoStub;
 using zu::audio::SVector3f;
 using zu::core::CString;
+using zu::core::ELL_ERROR;
+using zu::core::ELL_INFORMATION;
+using zu::core::ELL_WARNING;
+using zu::core::zuLog;
+using zu::core::zuLogText;
 using zu::core::zuPrint;
-using zu::core::zuPrintLn;
 
 COpenALDriver::COpenALDriver(zu::io::IFileSystem* fileSystem, zu::ITimer* timer,
                              const char* deviceName)
@@ -34,13 +38,13 @@ COpenALDriver::COpenALDriver(zu::io::IFileSystem* fileSystem, zu::ITimer* timer,
     m_device = alcOpenDevice(deviceName);
     if (!m_device)
     {
-        zuPrintLn("Error: OpenAL Failed to get a device");
+        zuLogText("Error: OpenAL Failed to get a device", ELL_ERROR);
         return;
     }
     m_context = alcCreateContext(m_device, nullptr);
     if (!m_context)
     {
-        zuPrintLn("Error: OpenAL failed to create a context");
+        zuLogText("Error: OpenAL failed to create a context", ELL_ERROR);
         alcCloseDevice(m_device);
         m_device = nullptr;
         return;
@@ -60,11 +64,12 @@ COpenALDriver::COpenALDriver(zu::io::IFileSystem* fileSystem, zu::ITimer* timer,
     }
     int made = static_cast<int>(m_freeSources.size());
     if (made < kInitialSources)
-        zuPrintLn("OpenAL Warning: the system is under the recommended %d sources limit, only %d "
-                  "supported",
-                  kInitialSources, made);
+        zuLog(ELL_WARNING,
+              "OpenAL Warning: the system is under the recommended %d sources limit, only %d "
+              "supported",
+              kInitialSources, made);
 
-    zuPrintLn("OpenAL has been initialized.");
+    zuLogText("OpenAL has been initialized.", ELL_INFORMATION);
     resetListenerOrientation();
 
     if (!m_freeSources.empty())
@@ -73,8 +78,8 @@ COpenALDriver::COpenALDriver(zu::io::IFileSystem* fileSystem, zu::ITimer* timer,
         ALint referenceDistance = 0;
         alGetSourcei(m_freeSources.back().id, AL_MAX_DISTANCE, &maxDistance);
         alGetSourcei(m_freeSources.back().id, AL_REFERENCE_DISTANCE, &referenceDistance);
-        zuPrintLn("Max distance: %u, Reference distance: %u", static_cast<unsigned>(maxDistance),
-                  static_cast<unsigned>(referenceDistance));
+        zuLog(ELL_INFORMATION, "Max distance: %u, Reference distance: %u",
+              static_cast<unsigned>(maxDistance), static_cast<unsigned>(referenceDistance));
     }
 }
 
@@ -152,26 +157,27 @@ float COpenALDriver::getSoundDataDuration(const CSoundInfoStub* sound) const
 CSoundInfoStub* COpenALDriver::createSoundData(const CString& name)
 {
     CString path = soundPath(name);
-    // Effects come as Ogg Vorbis only.
-    if (!path.endsWith(".ogg"))
+    // Each failure is one line: a missing file names the path looked at, a
+    // damaged one the error too. Effects come as Ogg Vorbis only.
+    zu::io::IReadFile* file = path.endsWith(".ogg") ? openFile(path) : nullptr;
+    if (!file)
     {
-        zuPrintLn("Failed to load sound %s", path.c_str());
+        zuLog(ELL_WARNING, "Failed to load sound %s", path.c_str());
         return nullptr;
     }
 
     auto fail = [&](bool tooManyChannels) -> CSoundInfoStub*
     {
         if (tooManyChannels)
-            zuPrintLn("Sound %s has more than 2 channels; only mono and stereo sounds are played",
-                      path.c_str());
-        zuPrintLn("Failed to load sound %s, error: %d", path.c_str(),
+            zuLog(ELL_WARNING,
+                  "Sound %s has more than 2 channels; only mono and stereo sounds are played",
+                  path.c_str());
+        else
+            zuLog(ELL_WARNING, "Failed to load sound %s, error: %d", path.c_str(),
                   m_context ? static_cast<int>(alGetError()) : 0);
-        zuPrintLn("Failed to load sound %s", path.c_str());
         return nullptr;
     };
 
-    zu::io::IReadFile* file = openFile(path);
-    if (!file) return fail(false);
     COggVorbisReader reader;
     int error = reader.open(file);
     file->drop();
@@ -196,8 +202,7 @@ CSoundInfoStub* COpenALDriver::createSoundData(const CString& name)
         if (alerror != AL_NO_ERROR)
         {
             alDeleteBuffers(1, &buffer);
-            zuPrintLn("Failed to load sound %s, error: %d", path.c_str(), alerror);
-            zuPrintLn("Failed to load sound %s", path.c_str());
+            zuLog(ELL_WARNING, "Failed to load sound %s, error: %d", path.c_str(), alerror);
             return nullptr;
         }
         m_buffers.push_back(buffer);

@@ -66,6 +66,12 @@ void defaultCheck(const char* message, const char* condition, int line, const ch
 void defaultLog(const char* text, int) { zuPrintLn("%s", text); }
 
 PrintHook g_print = defaultPrint;
+bool g_quiet = false;
+
+bool dropped(int level)
+{
+    return g_quiet && (level == ELL_INFORMATION || level == ELL_BANNER);
+}
 CheckHook g_check = defaultCheck;
 LogSink g_log = defaultLog;
 
@@ -143,10 +149,20 @@ void zuPrintLn(const char* format, ...)
     va_end(args);
 }
 
-void zuLogText(const char* text, int level) { g_log(text ? text : "", level); }
+void setQuietLog(bool quiet) { g_quiet = quiet; }
+
+bool isQuietLog() { return g_quiet; }
+
+void zuLogText(const char* text, int level)
+{
+    if (!dropped(level))
+        g_log(text ? text : "", level);
+}
 
 void zuLog(int level, const char* format, ...)
 {
+    if (dropped(level))
+        return;
     char buffer[kBufferSize];
     va_list args;
     va_start(args, format);

@@ -3,7 +3,9 @@
 // Messages are formatted into a 1024-byte buffer (at most 1023 characters are
 // kept). The print hook writes to standard output by default; the log sink is
 // set by the device's logger and, until one exists, prints the text as a line.
-// Log levels: 0 information, 1 warning, 2 error, 3 the start-up banner.
+// Log levels: 0 information, 1 warning, 2 error, 3 the start-up banner, and
+// 4 for the lines a script prints. A quiet log drops information and banner
+// lines and keeps the rest.
 #pragma once
 
 namespace zu::core
@@ -14,7 +16,8 @@ enum ELogLevel
     ELL_INFORMATION = 0,
     ELL_WARNING = 1,
     ELL_ERROR = 2,
-    ELL_BANNER = 3
+    ELL_BANNER = 3,
+    ELL_SCRIPT = 4
 };
 
 using PrintHook = void (*)(const char* text);
@@ -38,6 +41,10 @@ LogSink setLogSink(LogSink sink);
 // the formatted text is shorter than 1023 characters.
 void zuPrint(const char* format, ...) ZU_PRINTF_FORMAT(1, 2);
 void zuPrintLn(const char* format, ...) ZU_PRINTF_FORMAT(1, 2);
+
+// Quiet: information and banner lines no longer reach the log sink.
+void setQuietLog(bool quiet);
+bool isQuietLog();
 
 // Hands a literal text to the log sink (a '%' in it is printed unchanged).
 void zuLogText(const char* text, int level);

@@ -55,7 +55,9 @@ enum KeyAction : uint32_t
 enum WindowEventKind : int32_t
 {
     WindowResized = 3,
-    WindowFullscreenChanged = 4
+    WindowFullscreenChanged = 4,
+    // The window gained or lost the keyboard focus.
+    WindowFocusChanged = 5
 };
 
 enum JoystickDeviceKind : int32_t
@@ -170,6 +172,7 @@ struct SWindowEvent
     int32_t width;
     int32_t height;
     bool fullscreen;
+    bool focused;
 };
 
 struct SGameRequestEvent

@@ -18,6 +18,7 @@ CGUIButton::CGUIButton(IGUIEnvironment* environment, IGUIElement* parent, int32_
     : IGUIButton(EGUIET_BUTTON, environment, parent, id, rectangle), m_drawUnclipped(drawUnclipped)
 {
     setDebugName("CGUIButton");
+    setTabStop(true);
     if (!caption.empty()) m_text = caption;
     IGUISkin* skin = environment ? environment->getSkin() : nullptr;
     zu::video::ISpritePackage* package = skin ? skin->getSpritePackage() : nullptr;
@@ -152,7 +153,8 @@ bool CGUIButton::onKey(const SKeyEvent& key)
     }
     if (key.action == KeyReleased && m_state == EGBS_PRESSED)
     {
-        m_environment->removeFocus(this);
+        // The keys reach only the focused button: it keeps the focus, so
+        // the next key goes on from here.
         if (!m_pushButton) setState(EGBS_HIGHLIGHTED);
         sendGUIEvent(GuiClicked);
         return true;
@@ -167,20 +169,13 @@ void CGUIButton::draw()
         setState(EGBS_DISABLED);
     else if (m_enabled && m_state == EGBS_DISABLED)
         setState(EGBS_NORMAL);
-    // While a new size is unread, the images keep the button at theirs.
-    if (m_sizeChanged && m_images.has(EGBS_NORMAL))
-    {
-        const zu::core::SDimension2i size = m_images.size(EGBS_NORMAL);
-        setRelativeRect({m_relativeRect.left, m_relativeRect.top, m_relativeRect.left + size.width,
-                         m_relativeRect.top + size.height});
-        updateAbsolutePosition();
-    }
     zu::video::IVideoDriver* driver = m_environment->getVideoDriver();
     IGUISkin* skin = m_environment->getSkin();
     const zu::video::SRecti* clip = m_drawUnclipped ? nullptr : &m_clippingRect;
-    const zu::video::SPosition2i corner = {m_absoluteRect.left, m_absoluteRect.top};
+    // A button given another size than its images' stretches them, corners
+    // kept.
     if (m_images.has(size_t(m_state)))
-        m_images.draw(size_t(m_state), corner, clip);
+        m_images.drawStretched(driver, size_t(m_state), m_absoluteRect, clip);
     else if (m_state == EGBS_PRESSED)
         drawSunkenFrame(driver, skin, m_absoluteRect, clip);
     else

@@ -1,6 +1,7 @@
 #include "gui/CGUICheckBox.h"
 
 #include "gui/GUIFrames.h"
+#include "gui/GUIKeys.h"
 #include "gui/IGUIEnvironment.h"
 #include "gui/IGUIFont.h"
 #include "gui/IGUISkin.h"
@@ -17,6 +18,7 @@ CGUICheckBox::CGUICheckBox(IGUIEnvironment* environment, IGUIElement* parent, in
     : IGUICheckBox(EGUIET_CHECK_BOX, environment, parent, id, rectangle), m_checked(checked)
 {
     setDebugName("CGUICheckBox");
+    setTabStop(true);
     m_text = text;
     if (IGUISkin* skin = environment ? environment->getSkin() : nullptr)
     {
@@ -54,6 +56,22 @@ bool CGUICheckBox::onEvent(const SEngineEvent& event)
         }
         if (event.gui.eventType == GuiHovered) m_highlighted = true;
     }
+    else if (event.type == KeyEvent && (event.key.key == KEY_ENTER || event.key.key == KEY_SPACE))
+    {
+        // Enter or Space toggles the focused box when let go, as a click.
+        if (event.key.action == KeyPressed)
+        {
+            m_pressed = true;
+            return true;
+        }
+        if (event.key.action == KeyReleased && m_pressed && m_parent)
+        {
+            m_pressed = false;
+            m_checked = !m_checked;
+            sendGUIEvent(GuiCheckBoxToggled);
+            return true;
+        }
+    }
     else if (event.type == MouseEvent)
     {
         if (event.mouse.action == LeftDown)
@@ -86,7 +104,7 @@ void CGUICheckBox::drawBox(const zu::video::SRecti& r) const
                      {1, 0, 0, 1, 1},
                      {4, 1, 1, 1, 1},
                      {0, 1, 1, 2, 2},
-                     {m_pressed ? 2 : 6, 2, 2, 2, 2}});
+                     {m_pressed ? 2 : 4, 2, 2, 2, 2}});
     IGUIFont* mark = m_environment->getBuiltInFont();
     if (m_checked && mark)
     {

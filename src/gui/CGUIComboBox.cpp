@@ -2,7 +2,10 @@
 
 #include "gui/CGUIButton.h"
 #include "gui/CGUIListBox.h"
+#include "gui/CGUIWindow.h"
 #include "gui/GUIFrames.h"
+#include "gui/GUIKeys.h"
+#include "gui/GUINavigation.h"
 #include "gui/IGUIEnvironment.h"
 #include "gui/IGUIFont.h"
 #include "gui/IGUISkin.h"
@@ -21,7 +24,10 @@ CGUIComboBox::CGUIComboBox(IGUIEnvironment* environment, IGUIElement* parent, in
     : IGUIComboBox(EGUIET_COMBO_BOX, environment, parent, id, rectangle)
 {
     setDebugName("CGUIComboBox");
+    setTabStop(true);
     m_button = new CGUIButton(environment, this, -1, {0, 0, 20, 20}, "");
+    // The box takes the focus as a whole; Enter opens it.
+    m_button->setTabStop(false);
     zu::video::ISpritePackage* package = environment->getSkin()->getSpritePackage();
     if (package)
     {
@@ -128,6 +134,7 @@ void CGUIComboBox::openList()
     auto* list =
         new CGUIListBox(m_environment, m_environment->getRootGUIElement(), -1, area, true, true);
     m_list = list; // keeps the creation reference
+    if (auto* outer = dynamic_cast<CGUIWindow*>(list->getOuterBox())) outer->setOpaque(true);
     for (const zu::core::CString& item : m_items)
         list->addItem(item, nullptr, 0xFFFFFFFF, false, false);
     list->refresh(false);
@@ -143,9 +150,14 @@ void CGUIComboBox::closeList()
     if (!m_list) return;
     IGUIListBox* list = m_list;
     m_list = nullptr;
+    // A list worked with the keys hands the focus back to the box, so the
+    // keys go on from there.
+    const bool keys = m_environment->hasFocus(list) && m_environment->isFocusVisible();
     list->setOwner(nullptr);
     list->remove();
     list->drop();
+    if (keys && isShownAndEnabled(this, m_environment->getRootGUIElement()))
+        m_environment->setKeyboardFocus(this);
 }
 
 bool CGUIComboBox::offerToList(const SEngineEvent& event)
@@ -198,6 +210,14 @@ bool CGUIComboBox::onEvent(const SEngineEvent& event)
     }
     else if (event.type == MouseEvent && m_enabled && onMouse(event))
         return true;
+    else if (event.type == KeyEvent && m_enabled && event.key.action == KeyPressed &&
+             (event.key.key == KEY_ENTER || event.key.key == KEY_SPACE))
+    {
+        // The focused box opens with Enter or Space; its list then has the
+        // keys (Up, Down, Enter to choose, Escape to close).
+        toggle();
+        return true;
+    }
     return IGUIComboBox::onEvent(event);
 }
 

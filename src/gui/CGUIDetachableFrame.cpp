@@ -5,6 +5,7 @@
 #include "gui/IGUIFont.h"
 #include "gui/IGUIPopupMenu.h"
 #include "gui/IGUISkin.h"
+#include "video/IVideoDriver.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,12 +33,19 @@ CGUIButton* makeButton(IGUIEnvironment* environment, IGUIElement* frame, const c
         button->setRelativePosition({0, 0, size, size});
     }
     button->setFixed(true);
+    button->setTabStop(false);
     return button;
 }
 
 SRecti movedBy(const SRecti& r, int32_t dx, int32_t dy)
 {
     return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+// The colour with its alpha scaled by alpha / 255.
+uint32_t faded(uint32_t color, uint32_t alpha)
+{
+    return (((color >> 24) * alpha / 255) << 24) | (color & 0x00FFFFFF);
 }
 
 } // namespace
@@ -121,14 +129,60 @@ void CGUIDetachableFrame::layOut()
 
 SRecti CGUIDetachableFrame::getContentArea() const
 {
-    if (m_pieces.has(CGUIFramePieces::BACKGROUND))
-        return m_pieces.rect(CGUIFramePieces::BACKGROUND);
-    return {0, 0, m_relativeRect.getWidth(), m_relativeRect.getHeight()};
+    SRecti area = m_pieces.has(CGUIFramePieces::BACKGROUND)
+                      ? m_pieces.rect(CGUIFramePieces::BACKGROUND)
+                      : SRecti{0, 0, m_relativeRect.getWidth(), m_relativeRect.getHeight()};
+    // A caption has a row of its own above the content.
+    if (!m_text.empty()) area.top = std::max(area.top, std::min(area.bottom, captionArea().bottom));
+    return area;
+}
+
+SRecti CGUIDetachableFrame::captionArea() const
+{
+    // Between the corner pieces and the buttons in them, as high as the
+    // font's letters need, the top piece or the buttons, whichever is most.
+    const int32_t W = m_relativeRect.getWidth();
+    int32_t left = m_pieces.size(CGUIFramePieces::TOP_LEFT).width;
+    int32_t right = W - m_pieces.size(CGUIFramePieces::TOP_RIGHT).width;
+    int32_t height = m_pieces.size(CGUIFramePieces::TOP).height;
+    if (m_menuButton)
+    {
+        left = std::max(left, m_menuButton->getRelativePosition().right);
+        height = std::max(height, m_menuButton->getRelativePosition().bottom);
+    }
+    if (m_closeButton)
+    {
+        right = std::min(right, m_closeButton->getRelativePosition().left);
+        height = std::max(height, m_closeButton->getRelativePosition().bottom);
+    }
+    if (IGUIFont* font = m_environment->getSkin()->getFont())
+        height = std::max(height, font->getDimension("A").height + 4);
+    return {left + 2, 0, std::max(left + 2, right - 2), height};
+}
+
+SRecti CGUIDetachableFrame::handleArea() const
+{
+    if (m_pieces.has(CGUIFramePieces::SIZE_DRAG_HANDLE))
+        return m_pieces.rect(CGUIFramePieces::SIZE_DRAG_HANDLE);
+    // Without an image the lower-right corner is the handle.
+    const int32_t W = m_relativeRect.getWidth(), H = m_relativeRect.getHeight();
+    return {W - HANDLE_SIZE, H - HANDLE_SIZE, W, H};
 }
 
 void CGUIDetachableFrame::addMenuOption(const zu::core::CString& text, int32_t commandId)
 {
     m_options.push_back({text, commandId});
+}
+
+const zu::core::CString& CGUIDetachableFrame::getMenuOptionText(int32_t index) const
+{
+    static const zu::core::CString none;
+    return index >= 0 && index < getMenuOptionCount() ? m_options[size_t(index)].text : none;
+}
+
+int32_t CGUIDetachableFrame::getMenuOptionId(int32_t index) const
+{
+    return index >= 0 && index < getMenuOptionCount() ? m_options[size_t(index)].commandId : 0;
 }
 
 void CGUIDetachableFrame::setMenuVisible(bool visible)
@@ -178,6 +232,7 @@ void CGUIDetachableFrame::openMenu()
     if (!menu) return;
     menu->grab();
     m_menu = menu;
+    m_menuHasLock = m_lockable;
     if (m_lockable) menu->addItem(m_locked ? "Unlock Window" : "Lock Window", LOCK_COMMAND);
     for (const SOption& option : m_options)
         menu->addItem(option.text, option.commandId);
@@ -259,15 +314,18 @@ bool CGUIDetachableFrame::onEvent(const SEngineEvent& event)
             }
             break;
         case GuiPopupClicked:
-            if (caller && caller->getID() == LOCK_COMMAND)
-            {
+            if (!caller || !m_menu || caller->getParent() != m_menu->getItemFrame()) break;
+            if (m_menuHasLock && event.gui.value == 0)
                 m_locked = !m_locked;
-                return true;
-            }
-            break;
+            else
+                // The script hears of the option as the frame's, by its index.
+                sendGUIEvent(GuiPopupClicked, event.gui.value - (m_menuHasLock ? 1 : 0));
+            return true;
         case GuiPopupClosed:
-            if (caller && caller == m_menu) zu::dropAndClear(m_menu);
-            break;
+            if (!caller || caller != m_menu) break;
+            zu::dropAndClear(m_menu);
+            sendGUIEvent(GuiPopupClosed);
+            return true;
         default:
             break;
         }
@@ -290,8 +348,7 @@ bool CGUIDetachableFrame::onMouse(const SMouseEvent& mouse)
         {
             const zu::video::SPosition2i local = {point.x - m_absoluteRect.left,
                                                   point.y - m_absoluteRect.top};
-            if (m_resizable && m_pieces.has(CGUIFramePieces::SIZE_DRAG_HANDLE) &&
-                isInside(m_pieces.rect(CGUIFramePieces::SIZE_DRAG_HANDLE), local))
+            if (m_resizable && isInside(handleArea(), local))
                 m_resizing = true;
             else
                 m_moving = true;
@@ -350,6 +407,37 @@ bool CGUIDetachableFrame::onMouse(const SMouseEvent& mouse)
     }
 }
 
+void CGUIDetachableFrame::drawFlat(uint32_t alpha) const
+{
+    // As a frame without images: a raised border round the face.
+    zu::video::IVideoDriver* driver = m_environment->getVideoDriver();
+    IGUISkin* skin = m_environment->getSkin();
+    const SRecti& r = m_absoluteRect;
+    auto fill = [&](int32_t index, const SRecti& rect)
+    { driver->drawRectangle(faded(skin->getColor(index), alpha), rect, &m_clippingRect); };
+    fill(3, {r.left, r.top, r.right, r.top + 1});
+    fill(3, {r.left, r.top + 1, r.left + 1, r.bottom});
+    fill(0, {r.right - 1, r.top + 1, r.right, r.bottom});
+    fill(0, {r.left + 1, r.bottom - 1, r.right - 1, r.bottom});
+    fill(2, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
+}
+
+void CGUIDetachableFrame::drawFlatHandle(uint32_t alpha) const
+{
+    // Six dots in a triangle in the lower-right corner.
+    zu::video::IVideoDriver* driver = m_environment->getVideoDriver();
+    const uint32_t color = faded(m_environment->getSkin()->getColor(3), alpha);
+    const SRecti area = handleArea();
+    const int32_t right = m_absoluteRect.left + area.right - 2;
+    const int32_t bottom = m_absoluteRect.top + area.bottom - 2;
+    for (int32_t row = 0; row < 3; ++row)
+        for (int32_t dot = 0; dot <= row; ++dot)
+        {
+            const int32_t x = right - 4 * (row - dot) - 2, y = bottom - 4 * dot - 2;
+            driver->drawRectangle(color, {x, y, x + 2, y + 2}, &m_clippingRect);
+        }
+}
+
 void CGUIDetachableFrame::draw()
 {
     if (!m_visible) return;
@@ -375,7 +463,12 @@ void CGUIDetachableFrame::draw()
         const zu::video::SPosition2i origin = {m_absoluteRect.left, m_absoluteRect.top};
         if (m_pieces.has(CGUIFramePieces::BACKGROUND))
             m_pieces.draw(origin, &m_clippingRect, color);
-        if (m_resizable) m_pieces.drawHandle(origin, &m_clippingRect, color);
+        else
+            drawFlat(color >> 24);
+        if (m_resizable && m_pieces.has(CGUIFramePieces::SIZE_DRAG_HANDLE))
+            m_pieces.drawHandle(origin, &m_clippingRect, color);
+        else if (m_resizable)
+            drawFlatHandle(color >> 24);
         m_fadedOut = false;
     }
     else
@@ -388,7 +481,9 @@ void CGUIDetachableFrame::draw()
     IGUIFont* font = skin->getFont();
     if (!m_text.empty() && font)
     {
-        const SRecti caption = m_pieces.captionRect(m_absoluteRect);
+        const SRecti area = captionArea();
+        const SRecti caption = {m_absoluteRect.left + area.left, m_absoluteRect.top + area.top,
+                                m_absoluteRect.left + area.right, m_absoluteRect.top + area.bottom};
         const SRecti clip = intersect(caption, m_clippingRect);
         const uint32_t textColor = (skin->getColor(6) & 0x00FFFFFF) | (color & 0xFF000000);
         font->draw(m_text, caption, textColor, EGUIA_UPPERLEFT, EGUIA_CENTER, &clip);

@@ -19,6 +19,9 @@ namespace kelvo::gui
 class CGUIDetachableFrame : public zu::gui::IGUIDetachableFrame
 {
   public:
+    // The resizing corner of a frame without a handle image.
+    static constexpr int32_t HANDLE_SIZE = 14;
+
     CGUIDetachableFrame(zu::gui::IGUIEnvironment* environment, zu::gui::IGUIElement* parent,
                         int32_t id, const zu::video::SRecti& rectangle, uint32_t fadeDelay,
                         bool withMenuButton, bool withCloseButton);
@@ -34,6 +37,9 @@ class CGUIDetachableFrame : public zu::gui::IGUIDetachableFrame
     void setMenuTitleFont(zu::gui::IGUIFont* font) override { m_titleFont = font; }
     void setMenuItemsFont(zu::gui::IGUIFont* font) override { m_itemFont = font; }
     void addMenuOption(const zu::core::CString& text, int32_t commandId) override;
+    int32_t getMenuOptionCount() const override { return int32_t(m_options.size()); }
+    const zu::core::CString& getMenuOptionText(int32_t index) const override;
+    int32_t getMenuOptionId(int32_t index) const override;
     void setMenuVisible(bool visible) override;
     void setResizable(bool resizable, int32_t minimumWidth, int32_t minimumHeight) override;
     void setLocked(bool locked) override;
@@ -57,6 +63,13 @@ class CGUIDetachableFrame : public zu::gui::IGUIDetachableFrame
     };
 
     void layOut();
+    // Relative to the frame: the caption's row, and the corner that resizes.
+    zu::video::SRecti captionArea() const;
+    zu::video::SRecti handleArea() const;
+    // Without images: the border and face in skin colours, and the handle's
+    // dots; alpha fades them with the frame.
+    void drawFlat(uint32_t alpha) const;
+    void drawFlatHandle(uint32_t alpha) const;
     void openMenu();
     void closeMenu();
     // Snaps the candidate rectangle (in the parent's coordinates) to the
@@ -88,6 +101,8 @@ class CGUIDetachableFrame : public zu::gui::IGUIDetachableFrame
     zu::gui::IGUIFont* m_titleFont;
     zu::gui::IGUIFont* m_itemFont;
     zu::gui::IGUIPopupMenu* m_menu = nullptr; // grabbed while open
+    // Whether the open menu starts with the lock entry.
+    bool m_menuHasLock = false;
     std::vector<SOption> m_options;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/IOSOperator.h"
 #include "gui/GUIFrames.h"
+#include "gui/GUIKeys.h"
 #include "gui/IGUIButton.h"
 #include "gui/IGUIEnvironment.h"
 #include "gui/IGUIFont.h"
@@ -18,30 +19,12 @@ using namespace zu::event;
 using namespace zu::gui;
 using zu::video::SRecti;
 
-namespace
-{
-
-// Virtual-key codes the box answers.
-enum : uint32_t
-{
-    KEY_BACK = 8,
-    KEY_TAB = 9,
-    KEY_RETURN = 13,
-    KEY_ESCAPE = 27,
-    KEY_END = 35,
-    KEY_HOME = 36,
-    KEY_LEFT = 37,
-    KEY_RIGHT = 39,
-    KEY_DELETE = 46
-};
-
-} // namespace
-
 CGUIEditBox::CGUIEditBox(IGUIEnvironment* environment, IGUIElement* parent, int32_t id,
                          const SRecti& rectangle, const zu::core::CString& text, bool background)
     : IGUIEditBox(EGUIET_EDIT_BOX, environment, parent, id, rectangle), m_background(background)
 {
     setDebugName("CGUIEditBox");
+    setTabStop(true);
     m_text = text;
     m_osOperator = environment ? environment->getOSOperator() : nullptr;
     if (m_osOperator) m_osOperator->grab();
@@ -192,9 +175,9 @@ int32_t CGUIEditBox::characterAt(int32_t x) const
     return i < 0 ? length() : i;
 }
 
-void CGUIEditBox::focusNeighbour(int32_t step)
+bool CGUIEditBox::focusNeighbour(int32_t step)
 {
-    if (!m_parent) return;
+    if (!m_parent) return false;
     // The search covers the nearest ancestor that is more than a plain
     // layout, or the top layout.
     IGUIElement* scope = m_parent;
@@ -206,13 +189,14 @@ void CGUIEditBox::focusNeighbour(int32_t step)
     {
         IGUIElement* found = scope->getElementFromId(int32_t(id), true);
         // A gap in the ids ends the search; other kinds are stepped over.
-        if (!found) return;
+        if (!found) return false;
         if (auto* box = dynamic_cast<IGUIEditBox*>(found))
         {
             box->grabFocus();
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void CGUIEditBox::pressEnter()
@@ -341,9 +325,31 @@ bool CGUIEditBox::onMouse(const SMouseEvent& mouse)
     }
 }
 
+namespace
+{
+
+// Control and the Control combinations of editing (select all, copy, cut,
+// paste, undo, redo) belong to the box; the others are the game's and the
+// host's (Ctrl+R restarts).
+bool isEditingControl(uint32_t key)
+{
+    return key == KEY_CONTROL || key == KEY_LEFT_CONTROL || key == KEY_RIGHT_CONTROL ||
+           key == 'A' || key == 'C' || key == 'V' || key == 'X' || key == 'Y' || key == 'Z';
+}
+
+} // namespace
+
 bool CGUIEditBox::onKey(const SKeyEvent& key)
 {
-    if (key.action == KeyReleased) return false;
+    // Only what the box acts on, and the presses of keys that type, stay
+    // with it: Escape, the function keys, Up and Down, Tab with no box to go
+    // to and the Control combinations other than editing's go on to the
+    // navigation and the game.
+    if (key.action == KeyReleased || key.action == KeyFullscreenToggle) return false;
+    if (key.action == KeyPressed &&
+        ((key.control && !isEditingControl(key.key)) || key.key == KEY_ESCAPE ||
+         key.key == KEY_UP || key.key == KEY_DOWN || (key.key >= KEY_F1 && key.key <= KEY_F24)))
+        return false;
     bool changed = false;
     int32_t low, high;
     selectionRange(low, high);
@@ -381,13 +387,11 @@ bool CGUIEditBox::onKey(const SKeyEvent& key)
             clearSelection();
             break;
         case KEY_TAB:
-            focusNeighbour(key.shift ? -1 : 1);
+            if (!focusNeighbour(key.shift ? -1 : 1)) return false;
             break;
-        case KEY_RETURN:
+        case KEY_ENTER:
             pressEnter();
             return true;
-        case KEY_ESCAPE:
-            return false;
         case KEY_END:
             moveCaret(length(), key.shift);
             break;

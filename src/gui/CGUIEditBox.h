@@ -73,8 +73,9 @@ class CGUIEditBox : public zu::gui::IGUIEditBox
     void moveCaret(int32_t to, bool select);
     // The character index under the window x; the text's length past it.
     int32_t characterAt(int32_t x) const;
-    // Moves the focus to the edit box step, 2 step, ... ids away.
-    void focusNeighbour(int32_t step);
+    // Moves the focus to the edit box step, 2 step, ... ids away; false
+    // when there is none.
+    bool focusNeighbour(int32_t step);
     void pressEnter();
     // Scrolls by whole characters until the caret is in view.
     void keepCaretVisible();

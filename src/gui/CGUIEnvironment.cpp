@@ -7,6 +7,11 @@
 #include "gui/CGUIFont.h"
 #include "gui/CGUISkin.h"
 #include "gui/CUnicodeFont.h"
+#include "gui/GUIKeys.h"
+#include "gui/GUINavigation.h"
+#include "gui/IGUIButton.h"
+#include "gui/IGUIEditBox.h"
+#include "gui/IGUIWindow.h"
 #include "io/CMemoryReadFile.h"
 #include "io/IFileSystem.h"
 #include "video/IVideoDriver.h"
@@ -77,6 +82,19 @@ void CGUIEnvironment::clear()
         IGUIElement::removeChild(m_children.front());
 }
 
+void CGUIEnvironment::reset()
+{
+    // The focus and the hover go first: a focused edit box left over would
+    // go on taking the keys.
+    forgetHoverAndFocus();
+    clear();
+    zu::dropAndClear(m_skin);
+    m_skin = new CGUISkin();
+    m_skin->setFont(getBuiltInFont());
+    m_focusVisible = false;
+    m_navigation = true;
+}
+
 zu::video::SPosition2i CGUIEnvironment::toRenderPixels(int32_t x, int32_t y) const
 {
     if (!m_driver) return {x, y};
@@ -97,6 +115,7 @@ void CGUIEnvironment::drawAll()
         m_hoverParent->setRelativePosition(screen);
     }
     draw();
+    drawFocus();
     IGUIElement* frame = m_hovered ? m_hovered->getToolTip() : nullptr;
     if (frame)
     {
@@ -137,6 +156,32 @@ void CGUIEnvironment::keep(IGUIElement* element)
 void CGUIEnvironment::letGo(IGUIElement* element)
 {
     if (element && element != static_cast<IGUIElement*>(this)) element->drop();
+}
+
+void CGUIEnvironment::drawFocus()
+{
+    IGUIElement* focus = m_focus;
+    if (!m_focusVisible || !focus || !isShownAndEnabled(focus, this)) return;
+    // Two pixels round the widget, cut where its own clip ends (plus the
+    // frame), so a widget scrolled half away shows half a frame.
+    const zu::video::SRecti& r = focus->getAbsolutePosition();
+    const zu::video::SRecti& c = focus->getAbsoluteClippingRect();
+    const zu::video::SRecti clip = {c.left - 3, c.top - 3, c.right + 3, c.bottom + 3};
+    const uint32_t color = m_skin->getColor(FOCUS_COLOR);
+    const zu::video::SRecti o = {r.left - 3, r.top - 3, r.right + 3, r.bottom + 3};
+    m_driver->drawRectangle(color, {o.left, o.top, o.right, o.top + 2}, &clip);
+    m_driver->drawRectangle(color, {o.left, o.bottom - 2, o.right, o.bottom}, &clip);
+    m_driver->drawRectangle(color, {o.left, o.top + 2, o.left + 2, o.bottom - 2}, &clip);
+    m_driver->drawRectangle(color, {o.right - 2, o.top + 2, o.right, o.bottom - 2}, &clip);
+}
+
+void CGUIEnvironment::setKeyboardFocus(IGUIElement* element)
+{
+    if (auto* box = dynamic_cast<zu::gui::IGUIEditBox*>(element))
+        box->grabFocus();
+    else
+        setFocus(element);
+    m_focusVisible = element != nullptr;
 }
 
 void CGUIEnvironment::setFocus(IGUIElement* element)
@@ -231,6 +276,8 @@ bool CGUIEnvironment::postEventFromUser(const SEngineEvent& event)
         return onMouse(event);
     case KeyEvent:
         return onKey(event);
+    case JoystickEvent:
+        return onPad(event);
     default:
         return false;
     }
@@ -243,9 +290,12 @@ bool CGUIEnvironment::onMouse(SEngineEvent event)
         m_lastMouse = toRenderPixels(event.mouse.x, event.mouse.y);
     event.mouse.x = m_lastMouse.x;
     event.mouse.y = m_lastMouse.y;
+    const MouseAction action = event.mouse.action;
+    const bool press = action <= Extra2Down;
+    // The mouse is in use: the focus is no longer drawn.
+    if (press) m_focusVisible = false;
     if (IGUIElement* focus = m_focus)
     {
-        const MouseAction action = event.mouse.action;
         const bool release = action == LeftUp || action == RightUp || action == MiddleUp;
         // A release away from the focused element is not its business.
         if (release && !zu::gui::isInside(focus->getAbsolutePosition(), m_lastMouse))
@@ -256,14 +306,98 @@ bool CGUIEnvironment::onMouse(SEngineEvent event)
     updateHover(m_lastMouse);
     IGUIElement* hovered = m_hovered;
     if (!hovered || hovered == static_cast<IGUIElement*>(this)) return false;
-    return tell(hovered, event);
+    // A press over an element is the GUI's, as isElementAt tells the game,
+    // even when the element has no use for it (a label, a window's title):
+    // it does not reach the game as well.
+    return tell(hovered, event) || press;
 }
 
 bool CGUIEnvironment::onKey(const SEngineEvent& event)
 {
+    const SKeyEvent& key = event.key;
     IGUIElement* focus = m_focus;
-    if (focus && focus != static_cast<IGUIElement*>(this) && tell(focus, event)) return true;
-    return offerKeyEvent(event);
+    // A focus that was hidden, disabled or taken out of the tree is gone.
+    if (focus && focus != static_cast<IGUIElement*>(this) && !isShownAndEnabled(focus, this))
+    {
+        removeFocus(focus);
+        focus = nullptr;
+    }
+    if (focus && focus != static_cast<IGUIElement*>(this) && tell(focus, event))
+    {
+        if (key.action == KeyPressed && isNavigationKey(key.key)) m_focusVisible = true;
+        return true;
+    }
+    if (offerKeyEvent(event)) return true;
+    return m_navigation && navigate(key);
+}
+
+bool CGUIEnvironment::navigate(const SKeyEvent& key)
+{
+    if (key.action != KeyPressed || !isNavigationKey(key.key)) return false;
+    IGUIElement* scope = navigationScope(this);
+    if (key.key == KEY_ESCAPE) return closeDialog(scope);
+    const std::vector<IGUIElement*> stops = tabStops(scope, this);
+    IGUIElement* focus = m_focus;
+    const bool focusInside = std::find(stops.begin(), stops.end(), focus) != stops.end();
+    if (!focusInside)
+    {
+        // With nothing chosen yet, the keys start on a menu or a dialog, not
+        // on widgets lying over the game, which may use the arrows itself.
+        if (stops.empty() || (scope == static_cast<IGUIElement*>(this) && !anyInWindow(stops)))
+            return false;
+        setKeyboardFocus(key.key == KEY_TAB && key.shift ? stops.back() : stops.front());
+        return true;
+    }
+    IGUIElement* target = nullptr;
+    if (key.key == KEY_TAB)
+        target = nextStop(stops, focus, key.shift ? -1 : 1);
+    else
+    {
+        const int dx = key.key == KEY_LEFT ? -1 : key.key == KEY_RIGHT ? 1 : 0;
+        const int dy = dx != 0 ? 0 : key.key == KEY_UP ? -1 : 1;
+        target = nearestStop(stops, focus, dx, dy);
+    }
+    // Nothing that way: the focus stays, and the key is still the GUI's.
+    if (target && target != focus) setKeyboardFocus(target);
+    m_focusVisible = true;
+    return true;
+}
+
+bool CGUIEnvironment::closeDialog(IGUIElement* scope)
+{
+    if (scope == static_cast<IGUIElement*>(this)) return false;
+    const ChildList& children = scope->getChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+    {
+        auto* window = dynamic_cast<zu::gui::IGUIWindow*>(*it);
+        if (!window || !window->isVisible()) continue;
+        zu::gui::IGUIButton* close = window->getCloseButton();
+        if (!close || !close->isVisible() || !close->isEnabled()) return false;
+        close->click();
+        return true;
+    }
+    return false;
+}
+
+bool CGUIEnvironment::onPad(const SEngineEvent& event)
+{
+    const SJoystickEvent& pad = event.joystick;
+    if (!m_navigation || pad.joystick < FIRST_PAD) return false;
+    // The pad's buttons and the keys they stand for.
+    static const struct
+    {
+        int32_t button;
+        uint32_t key;
+    } keys[] = {{PAD_UP, KEY_UP},       {PAD_DOWN, KEY_DOWN}, {PAD_LEFT, KEY_LEFT},
+                {PAD_RIGHT, KEY_RIGHT}, {PAD_A, KEY_ENTER},   {PAD_B, KEY_ESCAPE}};
+    uint32_t key = 0;
+    for (const auto& entry : keys)
+        if (entry.button == pad.button) key = entry.key;
+    if (key == 0) return false;
+    const bool pressed = pad.released == 0;
+    const bool taken = onKey(SEngineEvent::makeKey(key, pressed ? KeyPressed : KeyReleased));
+    if (taken && pressed) m_focusVisible = m_focus != nullptr;
+    return taken;
 }
 
 zu::gui::IGUISkin* CGUIEnvironment::getSkin() const
@@ -344,6 +478,8 @@ void CGUIEnvironment::makeBuiltInFont()
         return;
     }
     font->setSymbolGlyphs(BUILT_IN_FIRST_SYMBOL);
+    // The console's and the error screen's lines colour themselves.
+    font->setColorCodes(true);
     m_builtInFont = font;
     addFont(BUILT_IN_FONT_NAME, font);
 }

@@ -35,6 +35,8 @@ class CGUIEnvironment : public zu::gui::IGUIEnvironment, public zu::gui::IGUILay
     static constexpr int32_t BUILT_IN_FIRST_SYMBOL = 95;
     // A tool-tip keeps this far from its element.
     static constexpr int32_t TOOL_TIP_GAP = 10;
+    // The skin colour of the frame drawn round the keyboard focus.
+    static constexpr int32_t FOCUS_COLOR = 16;
 
     // The file system, the timer and the OS services are grabbed, the driver
     // is borrowed; any may be null.
@@ -43,11 +45,16 @@ class CGUIEnvironment : public zu::gui::IGUIEnvironment, public zu::gui::IGUILay
     ~CGUIEnvironment() override;
 
     void clear() override;
+    void reset() override;
     void drawAll() override;
     void setFocus(zu::gui::IGUIElement* element) override;
     void removeFocus(zu::gui::IGUIElement* element) override;
     bool hasFocus(const zu::gui::IGUIElement* element) const override;
     zu::gui::IGUIElement* getFocus() const override { return m_focus; }
+    void setKeyboardFocus(zu::gui::IGUIElement* element) override;
+    bool isFocusVisible() const override { return m_focusVisible; }
+    void setKeyboardNavigation(bool on) override { m_navigation = on; }
+    bool hasKeyboardNavigation() const override { return m_navigation; }
     zu::gui::IGUIElement* getHovered() const override { return m_hovered; }
     zu::video::IVideoDriver* getVideoDriver() const override { return m_driver; }
     zu::ITimer* getTimer() const override { return m_timer; }
@@ -182,6 +189,15 @@ class CGUIEnvironment : public zu::gui::IGUIEnvironment, public zu::gui::IGUILay
     void placeToolTip(zu::gui::IGUIElement* element, zu::gui::IGUIElement* frame);
     bool onMouse(zu::event::SEngineEvent event);
     bool onKey(const zu::event::SEngineEvent& event);
+    // A pad's d-pad, A and B work as the arrow keys, Enter and Escape.
+    bool onPad(const zu::event::SEngineEvent& event);
+    // What a navigation key does that the focused widget did not use: Tab
+    // and the arrows move the focus, Escape closes the dialog on top.
+    bool navigate(const zu::event::SKeyEvent& key);
+    // Closes the top window of the modal screen as its close button does.
+    bool closeDialog(zu::gui::IGUIElement* scope);
+    // The frame of the keyboard focus, over everything else.
+    void drawFocus();
 
     zu::video::IVideoDriver* m_driver;
     zu::io::IFileSystem* m_fileSystem;
@@ -197,6 +213,8 @@ class CGUIEnvironment : public zu::gui::IGUIEnvironment, public zu::gui::IGUILay
     zu::gui::IGUIElement* m_hovered = nullptr;
     zu::gui::IGUIElement* m_focus = nullptr;
     zu::gui::IGUIHoverParent* m_hoverParent = nullptr;
+    bool m_focusVisible = false;
+    bool m_navigation = true;
 };
 
 } // namespace kelvo::gui

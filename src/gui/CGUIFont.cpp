@@ -1,5 +1,7 @@
 #include "gui/CGUIFont.h"
 
+#include "gui/ColorCodes.h"
+
 #include "core/Output.h"
 #include "video/ITexture.h"
 #include "video/IVideoDriver.h"
@@ -151,6 +153,19 @@ int32_t CGUIFont::glyphWidth(const zu::core::CString& text, size_t i) const
 
 int32_t CGUIFont::height() const { return m_glyphs.empty() ? 0 : m_glyphs[0].getHeight(); }
 
+template <class Character, class Code>
+void CGUIFont::walk(const zu::core::CString& text, Character character, Code code) const
+{
+    if (m_colorCodes)
+    {
+        walkColorCodes(text, character, code);
+        return;
+    }
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!character(text[i], i))
+            return;
+}
+
 void CGUIFont::draw(const zu::core::CString& text, const SRecti& position, uint32_t color,
                     zu::gui::EGUIAlignment horizontal, zu::gui::EGUIAlignment vertical,
                     const SRecti* clip)
@@ -164,12 +179,19 @@ void CGUIFont::draw(const zu::core::CString& text, const SRecti& position, uint3
         at.x += zu::gui::alignmentOffset(horizontal, position.getWidth(), extent.width);
         at.y += zu::gui::alignmentOffset(vertical, position.getHeight(), extent.height);
     }
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        const SRecti& glyph = m_glyphs[size_t(glyphFor(text, i))];
-        m_driver->drawImage(m_texture, at, glyph, clip, color, true);
-        at.x += glyph.getWidth();
-    }
+    uint32_t current = color;
+    walk(
+        text,
+        [&](char, size_t i)
+        {
+            const SRecti& glyph = m_glyphs[size_t(glyphFor(text, i))];
+            m_driver->drawImage(m_texture, at, glyph, clip, current, true);
+            at.x += glyph.getWidth();
+            return true;
+        },
+        [&](int code)
+        { current = code < 0 ? m_overrideColor : (color & 0xFF000000) | COLOR_CODES[code]; });
+    m_lastColor = current;
 }
 
 zu::core::SDimension2i CGUIFont::getDimension(const zu::core::CString& text)
@@ -177,8 +199,14 @@ zu::core::SDimension2i CGUIFont::getDimension(const zu::core::CString& text)
     zu::core::SDimension2i extent{0, height()};
     if (m_glyphs.empty())
         return extent;
-    for (size_t i = 0; i < text.size(); ++i)
-        extent.width += glyphWidth(text, i);
+    walk(
+        text,
+        [&](char, size_t i)
+        {
+            extent.width += glyphWidth(text, i);
+            return true;
+        },
+        [](int) {});
     return extent;
 }
 
@@ -187,13 +215,23 @@ int32_t CGUIFont::getCharacterFromPos(const zu::core::CString& text, int32_t x)
     if (m_glyphs.empty())
         return -1;
     int32_t sum = 0;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        sum += glyphWidth(text, i);
-        if (sum >= x)
-            return int32_t(i);
-    }
-    return -1;
+    int32_t before = 0;
+    int32_t found = -1;
+    walk(
+        text,
+        [&](char, size_t i)
+        {
+            sum += glyphWidth(text, i);
+            if (sum >= x)
+            {
+                found = before;
+                return false;
+            }
+            ++before;
+            return true;
+        },
+        [](int) {});
+    return found;
 }
 
 } // namespace kelvo::gui

@@ -3,6 +3,8 @@
 // upper-left marker colour, (1,0) the lower-right marker colour and (2,0)
 // the background colour. Glyph i draws the character with code 32 + i.
 // Markers and background become transparent when the glyphs are found.
+// Image fonts draw every character as it stands, except the built-in font,
+// which takes the colour codes of gui/ColorCodes.h as sprite-package fonts do.
 #pragma once
 
 #include "gui/IGUIFont.h"
@@ -35,6 +37,8 @@ public:
     // font stores these symbols (the captions of the widgets' close, arrow
     // and check mark buttons).
     void setSymbolGlyphs(int32_t first) { m_firstSymbolGlyph = first; }
+    // Makes texts take the inline colour codes (the built-in font does).
+    void setColorCodes(bool on) { m_colorCodes = on; }
 
     void draw(const zu::core::CString& text, const zu::video::SRecti& position, uint32_t color,
               zu::gui::EGUIAlignment horizontal = zu::gui::EGUIA_UPPERLEFT,
@@ -42,8 +46,9 @@ public:
               const zu::video::SRecti* clip = nullptr) override;
     zu::core::SDimension2i getDimension(const zu::core::CString& text) override;
     int32_t getCharacterFromPos(const zu::core::CString& text, int32_t x) override;
-    void setOverrideColor(uint32_t) override {}
-    uint32_t getLastColor() const override { return 0xFFFFFFFF; }
+    void setOverrideColor(uint32_t color) override { m_overrideColor = color; }
+    // Without colour codes, white, whatever the text was drawn in.
+    uint32_t getLastColor() const override { return m_colorCodes ? m_lastColor : 0xFFFFFFFF; }
 
     const std::vector<zu::video::SRecti>& getGlyphs() const { return m_glyphs; }
     int32_t getWrongCharacter() const { return m_wrongCharacter; }
@@ -52,6 +57,10 @@ public:
 private:
     // The glyph index for the character at i.
     int32_t glyphFor(const zu::core::CString& text, size_t i) const;
+    // Calls character(c, index) for each character drawn and code(n) for each
+    // colour code (only with colour codes on; every character otherwise).
+    template <class Character, class Code>
+    void walk(const zu::core::CString& text, Character character, Code code) const;
     int32_t glyphWidth(const zu::core::CString& text, size_t i) const;
     int32_t height() const;
 
@@ -60,6 +69,9 @@ private:
     std::vector<zu::video::SRecti> m_glyphs;
     int32_t m_wrongCharacter = 0;
     int32_t m_firstSymbolGlyph = -1;
+    bool m_colorCodes = false;
+    uint32_t m_overrideColor = 0xFFFFFFFF;
+    uint32_t m_lastColor = 0xFFFFFFFF;
 };
 
 } // namespace kelvo::gui

@@ -14,6 +14,7 @@ namespace zu::video
 {
 class ISpriteAnimationState;
 class ISpritePackage;
+class IVideoDriver;
 } // namespace zu::video
 
 namespace kelvo::gui
@@ -45,6 +46,14 @@ class CGUIImageSet
     // cut to the area and to the clip (when there is one).
     void tile(size_t index, const zu::video::SRecti& area, bool horizontal,
               const zu::video::SRecti* clip, uint32_t color = 0xFFFFFFFF) const;
+    // Draws the image over an area of another size: its corners as they
+    // are, its edges and its middle repeated to fill the rest (the middle
+    // third of the image, across and down, is what repeats). An area of the
+    // image's own size is one plain draw. Only what the clip shows is drawn,
+    // each piece cut from the image (a clipped image draw would squeeze it).
+    // An image stored in parts (larger than a page) is drawn at its size.
+    void drawStretched(zu::video::IVideoDriver* driver, size_t index, const zu::video::SRecti& area,
+                       const zu::video::SRecti* clip, uint32_t color = 0xFFFFFFFF) const;
     // Covers the area in rows of copies, each row tiled as above.
     void tileBoth(size_t index, const zu::video::SRecti& area, const zu::video::SRecti* clip,
                   uint32_t color = 0xFFFFFFFF) const;

@@ -3,6 +3,7 @@
 #include "gui/BreakText.h"
 #include "gui/CGUIScrollBar.h"
 #include "gui/GUIFrames.h"
+#include "gui/GUIKeys.h"
 #include "gui/IGUIEnvironment.h"
 #include "gui/IGUIFont.h"
 #include "gui/IGUILayout.h"
@@ -41,6 +42,7 @@ CGUIListBox::CGUIListBox(IGUIEnvironment* environment, IGUIElement* parent, int3
       m_selectByHover(selectByHover), m_border(border), m_owner(parent)
 {
     setDebugName("CGUIListBox");
+    setTabStop(true);
     setNoClip(true);
     const SRecti local = {0, 0, rectangle.getWidth(), rectangle.getHeight()};
     if (border)
@@ -58,6 +60,7 @@ CGUIListBox::CGUIListBox(IGUIEnvironment* environment, IGUIElement* parent, int3
     m_items->grab();
     m_scrollBar = new CGUIScrollBar(environment, m_outer, -1,
                                     {0, 0, bar, content.getHeight() - INSET}, false);
+    m_scrollBar->setTabStop(false);
     arrange();
     m_scrollBar->setPos(0);
     updateScrollBar();
@@ -233,7 +236,14 @@ void CGUIListBox::selectAt(zu::video::SPosition2i point, bool quiet, int32_t cli
     const int32_t index =
         int32_t(std::distance(items.begin(), std::find(items.begin(), items.end(), hit)));
     m_selected = index;
-    if (quiet || !m_owner) return;
+    if (quiet) return;
+    report(clicks);
+}
+
+void CGUIListBox::report(int32_t clicks)
+{
+    const int32_t index = m_selected;
+    if (!m_owner || index < 0) return;
     const bool again = index == m_lastSelected;
     m_doubleClick = again && clicks > 1;
     m_lastSelected = index;
@@ -278,7 +288,61 @@ bool CGUIListBox::onEvent(const SEngineEvent& event)
     }
     else if (event.type == MouseEvent && onMouse(event))
         return true;
+    else if (event.type == KeyEvent && event.key.action == KeyPressed && onKey(event.key.key))
+        return true;
     return IGUIListBox::onEvent(event);
+}
+
+bool CGUIListBox::onKey(uint32_t key)
+{
+    if (!m_selectable) return false;
+    // A drop-down keeps the arrows while it is open; a list lets the focus
+    // move on from its first and last items.
+    const bool dropDown = m_selectByHover;
+    const int32_t count = getItemCount();
+    const int32_t selected = getSelected();
+    switch (key)
+    {
+    case KEY_UP:
+    case KEY_DOWN:
+    {
+        const bool down = key == KEY_DOWN;
+        const int32_t next = selected < 0 ? (down ? 0 : count - 1) : selected + (down ? 1 : -1);
+        if (next < 0 || next >= count) return dropDown;
+        m_selected = next;
+        scrollToSelected();
+        return true;
+    }
+    case KEY_ENTER:
+    case KEY_SPACE:
+        // As a click on the selected item.
+        if (selected < 0) return dropDown;
+        report(1);
+        return true;
+    case KEY_ESCAPE:
+        if (!dropDown || !m_owner) return false;
+        // A drop-down dismissed reports like its choice made again: the
+        // owner closes it and keeps what was chosen.
+        m_selected = m_lastSelected;
+        report(1);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CGUIListBox::scrollToSelected()
+{
+    IGUIElement* item = getListItem(getSelected());
+    if (!item) return;
+    const SRecti& r = item->getRelativePosition();
+    const int32_t view = m_outer->getContentArea().getHeight() - INSET;
+    const int32_t pos = m_scrollBar->getPos();
+    if (r.top < pos)
+        m_scrollBar->setPos(r.top);
+    else if (r.bottom > pos + view)
+        m_scrollBar->setPos(r.bottom - view);
+    followScrollBar();
 }
 
 bool CGUIListBox::onMouse(const SEngineEvent& event)

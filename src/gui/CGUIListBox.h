@@ -30,6 +30,8 @@ class CGUIListBox : public zu::gui::IGUIListBox
 
     bool onEvent(const zu::event::SEngineEvent& event) override;
     void draw() override;
+    // Only a list whose items can be chosen.
+    bool isTabStop() const override { return m_selectable && IGUIListBox::isTabStop(); }
     // Lays the outer box, the items and the bar out for the new size.
     void setRelativePosition(const zu::video::SRecti& rectangle) override;
 
@@ -70,7 +72,12 @@ class CGUIListBox : public zu::gui::IGUIListBox
     void followScrollBar();
     // Chooses the item under the point; unless quiet, tells the owner.
     void selectAt(zu::video::SPosition2i point, bool quiet, int32_t clicks);
+    // Tells the owner of the selected item: chosen, or chosen again.
+    void report(int32_t clicks);
     bool onMouse(const zu::event::SEngineEvent& event);
+    // Up and Down move the selection, Enter or Space choose it.
+    bool onKey(uint32_t key);
+    void scrollToSelected();
 
     // The list holds a reference to each part besides the tree's, so a part
     // taken out of the tree cannot leave it pointing at nothing.

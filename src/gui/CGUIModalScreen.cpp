@@ -1,5 +1,6 @@
 #include "gui/CGUIModalScreen.h"
 
+#include "gui/GUIKeys.h"
 #include "gui/IGUIEnvironment.h"
 #include "gui/IGUISkin.h"
 #include "video/IVideoDriver.h"
@@ -20,6 +21,15 @@ zu::video::SRecti parentArea(const IGUIElement* parent)
     return {0, 0, r.getWidth(), r.getHeight()};
 }
 
+// Keys the screen lets go on from the dialog on it: those that move the
+// focus or close the dialog, and the host's and the game's own (Ctrl+R, F11,
+// the full-screen toggle).
+bool passesThrough(const SKeyEvent& key)
+{
+    return key.control || key.action == KeyFullscreenToggle || isNavigationKey(key.key) ||
+           (key.key >= KEY_F1 && key.key <= KEY_F24);
+}
+
 } // namespace
 
 CGUIModalScreen::CGUIModalScreen(IGUIEnvironment* environment, IGUIElement* parent, int32_t id)
@@ -36,6 +46,7 @@ void CGUIModalScreen::updateAbsolutePosition()
 
 bool CGUIModalScreen::onEvent(const SEngineEvent& event)
 {
+    if (event.type == KeyEvent && passesThrough(event.key)) return false;
     if (event.type == MouseEvent || event.type == KeyEvent)
     {
         m_lastEvent = event;

@@ -1,11 +1,13 @@
 #include "gui/CGUIPopupMenu.h"
 
+#include "gui/CGUIWindow.h"
 #include "gui/GUIFrames.h"
 #include "gui/IGUIEnvironment.h"
 #include "gui/IGUIFont.h"
 #include "gui/IGUIStaticText.h"
 #include "gui/IGUIWindow.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace kelvo::gui
@@ -38,6 +40,7 @@ CGUIPopupMenu::CGUIPopupMenu(IGUIEnvironment* environment, IGUIElement* parent, 
     m_frame = environment->addFrame({position.x, position.y, position.x + width, position.y + 40},
                                     this, -1);
     m_frame->grab();
+    if (auto* frame = dynamic_cast<CGUIWindow*>(m_frame)) frame->setOpaque(true);
     if (titleFont && !title.empty())
     {
         const zu::core::SDimension2i size = titleFont->getDimension(title);
@@ -46,7 +49,7 @@ CGUIPopupMenu::CGUIPopupMenu(IGUIEnvironment* environment, IGUIElement* parent, 
         label->setOverrideFont(titleFont);
         m_hasTitle = true;
     }
-    m_frame->sortVertically(1, true);
+    arrange();
 }
 
 CGUIPopupMenu::~CGUIPopupMenu()
@@ -66,7 +69,41 @@ void CGUIPopupMenu::addItem(const zu::core::CString& text, int32_t commandId)
     IGUIStaticText* label = m_environment->addStaticText(text, {0, 0, m_itemWidth - 2, height},
                                                          false, false, m_frame, commandId, "");
     label->setOverrideFont(m_itemFont);
-    m_frame->sortVertically(1, true);
+    arrange();
+}
+
+void CGUIPopupMenu::arrange()
+{
+    // The frame's content is as wide as the widest entry needs (the width
+    // asked for at least) and as high as the entries: a frame with a border
+    // of images grows by its border instead of cutting the entries off.
+    int32_t width = m_itemWidth;
+    int32_t height = SPACING;
+    for (IGUIElement* child : m_frame->getChildren())
+    {
+        IGUIFont* font = static_cast<IGUIStaticText*>(child)->getOverrideFont();
+        const int32_t textWidth = font ? font->getDimension(child->getText()).width : 0;
+        width = std::max(width, textWidth + 2 * PADDING);
+        height += child->getRelativePosition().getHeight() + SPACING;
+    }
+    for (IGUIElement* child : m_frame->getChildren())
+    {
+        const SRecti& r = child->getRelativePosition();
+        child->setRelativePosition({0, 0, width - 2 * PADDING, r.getHeight()});
+    }
+    const SRecti& frame = m_frame->getRelativePosition();
+    const SRecti content = m_frame->getContentArea();
+    const int32_t border = frame.getWidth() - content.getWidth();
+    const int32_t borderHigh = frame.getHeight() - content.getHeight();
+    SRecti placed = {frame.left, frame.top, frame.left + width + border,
+                     frame.top + height + borderHigh};
+    // On the screen, where there is room.
+    const SRecti area = parentArea(m_parent);
+    const int32_t dx = std::max(area.left - placed.left, std::min(0, area.right - placed.right));
+    const int32_t dy = std::max(area.top - placed.top, std::min(0, area.bottom - placed.bottom));
+    placed = {placed.left + dx, placed.top + dy, placed.right + dx, placed.bottom + dy};
+    m_frame->setRelativePosition(placed);
+    m_frame->sortVertically(SPACING, true);
 }
 
 IGUIElement* CGUIPopupMenu::entry(int32_t index) const
@@ -84,7 +121,7 @@ int32_t CGUIPopupMenu::entryAt(zu::video::SPosition2i point) const
     return -1;
 }
 
-void CGUIPopupMenu::report(IGUIElement* caller, GUIEventType type)
+void CGUIPopupMenu::report(IGUIElement* caller, GUIEventType type, int32_t value)
 {
     IGUIElement* owner = getOwner();
     if (!owner) return;
@@ -92,7 +129,7 @@ void CGUIPopupMenu::report(IGUIElement* caller, GUIEventType type)
     grab();
     caller->grab();
     owner->grab();
-    owner->onEvent(SEngineEvent::makeGui(caller, type));
+    owner->onEvent(SEngineEvent::makeGui(caller, type, value));
     owner->drop();
     caller->drop();
     drop();
@@ -127,7 +164,7 @@ bool CGUIPopupMenu::onEvent(const SEngineEvent& event)
         if (action == LeftUp && m_hovered >= 0)
         {
             grab();
-            if (IGUIElement* chosen = entry(m_hovered)) report(chosen, GuiPopupClicked);
+            if (IGUIElement* chosen = entry(m_hovered)) report(chosen, GuiPopupClicked, m_hovered);
             close();
             drop();
         }

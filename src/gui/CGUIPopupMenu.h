@@ -16,6 +16,10 @@ namespace kelvo::gui
 class CGUIPopupMenu : public zu::gui::IGUIPopupMenu
 {
   public:
+    // Pixels between the entries, and beside them in the frame.
+    static constexpr int32_t SPACING = 1;
+    static constexpr int32_t PADDING = 4;
+
     CGUIPopupMenu(zu::gui::IGUIEnvironment* environment, zu::gui::IGUIElement* parent, int32_t id,
                   zu::video::SPosition2i position, int32_t width, const zu::core::CString& title,
                   zu::gui::IGUIFont* titleFont, zu::gui::IGUIFont* itemFont);
@@ -37,8 +41,10 @@ class CGUIPopupMenu : public zu::gui::IGUIPopupMenu
     // The entries: the frame's children after the title.
     zu::gui::IGUIElement* entry(int32_t index) const;
     int32_t entryAt(zu::video::SPosition2i point) const;
+    // Sizes the frame to its entries and keeps it on the screen.
+    void arrange();
     // To the owner, keeping the popup and the owner alive.
-    void report(zu::gui::IGUIElement* caller, zu::event::GUIEventType type);
+    void report(zu::gui::IGUIElement* caller, zu::event::GUIEventType type, int32_t value = 0);
 
     zu::gui::IGUIWindow* m_frame = nullptr; // grabbed
     bool m_hasTitle = false;

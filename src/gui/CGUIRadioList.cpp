@@ -84,10 +84,11 @@ IGUICheckBox* CGUIRadioList::getItem(int32_t index) const
 
 void CGUIRadioList::setSelection(int32_t index)
 {
-    if (index < 0 || index >= getItemCount()) return;
+    // -1 chooses none; other indexes out of range change nothing.
+    if (index < -1 || index >= getItemCount()) return;
     for (IGUICheckBox* item : m_items)
         item->setChecked(false);
-    m_items[size_t(index)]->setChecked(true);
+    if (index >= 0) m_items[size_t(index)]->setChecked(true);
     m_selected = index;
 }
 

@@ -2,6 +2,7 @@
 
 #include "gui/CGUIButton.h"
 #include "gui/GUIFrames.h"
+#include "gui/GUIKeys.h"
 #include "gui/IGUIEnvironment.h"
 #include "gui/IGUISkin.h"
 #include "video/ISpriteAnimationState.h"
@@ -45,6 +46,7 @@ CGUIScrollBar::CGUIScrollBar(IGUIEnvironment* environment, IGUIElement* parent, 
       m_creationRect(rectangle), m_horizontal(horizontal), m_drawUnclipped(drawUnclipped)
 {
     setDebugName("CGUIScrollBar");
+    setTabStop(true);
     SRecti first, second;
     arrowRects(rectangle, first, second);
     // The creation references are the bar's own; the children list holds
@@ -54,6 +56,9 @@ CGUIScrollBar::CGUIScrollBar(IGUIEnvironment* environment, IGUIElement* parent, 
     m_second = new CGUIButton(environment, this, -1, second,
                               caption(horizontal ? ARROW_RIGHT : ARROW_DOWN), drawUnclipped);
     IGUIFont* arrows = environment ? environment->getBuiltInFont() : nullptr;
+    // The bar takes the focus as a whole; its arrows are parts of it.
+    m_first->setTabStop(false);
+    m_second->setTabStop(false);
     m_first->setOverrideFont(arrows);
     m_second->setOverrideFont(arrows);
     // A square thumb as broad as the bar, unless images say otherwise.
@@ -92,21 +97,36 @@ void CGUIScrollBar::layOutTrack()
     const SRecti& first = m_first->getRelativePosition();
     const SRecti& second = m_second->getRelativePosition();
     const int32_t w = m_relativeRect.getWidth(), h = m_relativeRect.getHeight();
-    m_trackRect = m_horizontal ? SRecti{first.right, 0, second.left, h}
-                               : SRecti{0, first.bottom, w, second.top};
+    // Arrows that overlap on a short bar leave an empty track.
+    m_trackRect = m_horizontal ? SRecti{first.right, 0, std::max(first.right, second.left), h}
+                               : SRecti{0, first.bottom, w, std::max(first.bottom, second.top)};
 }
 
 void CGUIScrollBar::setRelativePosition(const SRecti& rectangle)
 {
-    const SRecti old = m_relativeRect;
     IGUIScrollBar::setRelativePosition(rectangle);
     if (!m_second) return;
-    if (m_horizontal)
-        m_second->move(rectangle.getWidth() - old.getWidth(), 0);
-    else
-        m_second->move(0, rectangle.getHeight() - old.getHeight());
+    layOutArrows();
     layOutTrack();
     setPos(m_pos);
+}
+
+void CGUIScrollBar::layOutArrows()
+{
+    // Arrows and a thumb drawn in skin colours are squares as broad as the
+    // bar is now; arrows with images keep the images' size. Either way they
+    // sit at the two ends.
+    const int32_t w = m_relativeRect.getWidth(), h = m_relativeRect.getHeight();
+    const int32_t breadth = m_horizontal ? h : w;
+    for (CGUIButton* arrow : {m_first, m_second})
+        if (!arrow->hasImages()) arrow->setRelativePosition({0, 0, breadth, breadth});
+    if (!thumbImage(THUMB_NORMAL)) m_thumbRect = {0, 0, breadth, breadth};
+    m_first->moveTo(0, 0);
+    const SRecti& second = m_second->getRelativePosition();
+    if (m_horizontal)
+        m_second->moveTo(w - second.getWidth(), 0);
+    else
+        m_second->moveTo(0, h - second.getHeight());
 }
 
 void CGUIScrollBar::setImages(zu::video::ISpritePackage* package, const zu::core::CString& prefix)
@@ -156,11 +176,7 @@ void CGUIScrollBar::setImages(zu::video::ISpritePackage* package, const zu::core
     else
         bar.left = bar.right - second.getWidth();
     IGUIScrollBar::setRelativePosition(bar);
-    m_first->moveTo(0, 0);
-    if (m_horizontal)
-        m_second->moveTo(bar.getWidth() - second.getWidth(), 0);
-    else
-        m_second->moveTo(0, bar.getHeight() - second.getHeight());
+    layOutArrows();
     layOutTrack();
     setPos(m_pos);
     chooseThumb(ETS_NORMAL);
@@ -188,11 +204,19 @@ void CGUIScrollBar::setPos(int32_t pos)
     m_thumbLength = m_horizontal ? m_thumbRect.getWidth() : m_thumbRect.getHeight();
     // Without a range there is no thumb to place.
     if (m_max == 0) return;
+    // The thumb runs from the track's start to its end, whatever the sizes
+    // of the thumb and the arrows; one longer than its track stays at the
+    // start.
     const int32_t track = m_horizontal ? m_trackRect.getWidth() : m_trackRect.getHeight();
-    const float offset =
-        float(track - m_thumbLength) / float(m_max) * float(m_pos) + float(m_thumbLength);
+    const int32_t room = std::max(0, track - m_thumbLength);
+    const float offset = float(room) / float(m_max) * float(m_pos) + float(trackStart());
     m_thumbOffset =
         truncated(offset, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+}
+
+int32_t CGUIScrollBar::trackStart() const
+{
+    return m_horizontal ? m_trackRect.left : m_trackRect.top;
 }
 
 void CGUIScrollBar::moveBy(int64_t amount)
@@ -214,7 +238,7 @@ void CGUIScrollBar::dragTo(const SMouseEvent& mouse)
     const float perPosition = float(track - m_thumbLength) / float(m_max);
     const int64_t along = m_horizontal ? int64_t(mouse.x) - m_absoluteRect.left
                                        : int64_t(mouse.y) - m_absoluteRect.top;
-    const float pixels = float(along - m_thumbLength / 2 - m_thumbLength);
+    const float pixels = float(along - m_thumbLength / 2 - trackStart());
     setPos(truncated(pixels / perPosition, 0, m_max));
 }
 
@@ -258,6 +282,8 @@ bool CGUIScrollBar::onEvent(const SEngineEvent& event)
         if (event.gui.eventType == GuiLeft && caller == this && !m_dragging)
             chooseThumb(ETS_NORMAL);
     }
+    else if (event.type == KeyEvent && event.key.action == KeyPressed && onKey(event.key.key))
+        return true;
     else if (event.type == MouseEvent)
     {
         const SMouseEvent& mouse = event.mouse;
@@ -301,6 +327,36 @@ bool CGUIScrollBar::onEvent(const SEngineEvent& event)
         }
     }
     return IGUIScrollBar::onEvent(event);
+}
+
+bool CGUIScrollBar::onKey(uint32_t key)
+{
+    // The arrows along the bar move it a small step, Page Up and Down a
+    // large one, Home and End to the ends. At an end the arrow that would go
+    // further is left to the navigation, so the focus can move on.
+    const uint32_t back = m_horizontal ? KEY_LEFT : KEY_UP;
+    const uint32_t ahead = m_horizontal ? KEY_RIGHT : KEY_DOWN;
+    int64_t to;
+    if (key == back)
+        to = int64_t(m_pos) - m_smallStep;
+    else if (key == ahead)
+        to = int64_t(m_pos) + m_smallStep;
+    else if (key == KEY_PAGE_UP)
+        to = int64_t(m_pos) - m_largeStep;
+    else if (key == KEY_PAGE_DOWN)
+        to = int64_t(m_pos) + m_largeStep;
+    else if (key == KEY_HOME)
+        to = 0;
+    else if (key == KEY_END)
+        to = m_max;
+    else
+        return false;
+    to = std::clamp(to, int64_t(0), int64_t(m_max));
+    if (to == m_pos) return key != back && key != ahead;
+    setPos(int32_t(to));
+    chooseThumb(ETS_NORMAL);
+    sendGUIEvent(GuiScrollBarMoved);
+    return true;
 }
 
 bool CGUIScrollBar::onMouse(const SMouseEvent& mouse)
@@ -352,12 +408,18 @@ void CGUIScrollBar::draw()
         const zu::video::SPosition2i at =
             m_horizontal ? zu::video::SPosition2i{r.left + m_thumbOffset, r.top}
                          : zu::video::SPosition2i{r.left, r.top + m_thumbOffset};
+        // The thumb never covers the arrows, even on a track shorter than it.
+        const SRecti track = {r.left + m_trackRect.left, r.top + m_trackRect.top,
+                              r.left + m_trackRect.right, r.top + m_trackRect.bottom};
+        const SRecti thumbClip = clip ? intersect(track, *clip) : track;
         if (m_thumb)
-            m_thumb->drawAt(at, clip, 0xFFFFFFFF);
+            m_thumb->drawAt(at, &thumbClip, 0xFFFFFFFF);
         else if (m_horizontal)
-            drawRaisedFrame(driver, skin, {at.x, r.top, at.x + m_thumbLength, r.bottom}, clip);
+            drawRaisedFrame(driver, skin, {at.x, r.top, at.x + m_thumbLength, r.bottom},
+                            &thumbClip);
         else
-            drawRaisedFrame(driver, skin, {r.left, at.y, r.right, at.y + m_thumbLength}, clip);
+            drawRaisedFrame(driver, skin, {r.left, at.y, r.right, at.y + m_thumbLength},
+                            &thumbClip);
     }
     IGUIScrollBar::draw();
 }

@@ -77,9 +77,13 @@ class CGUIScrollBar : public zu::gui::IGUIScrollBar
     // is broad, at the two ends.
     void arrowRects(const zu::video::SRecti& bar, zu::video::SRecti& first,
                     zu::video::SRecti& second) const;
+    // Places the arrows at the ends (and sizes those without images).
+    void layOutArrows();
     // The track runs from the first arrow's far edge to the second arrow's
     // near edge, across the whole bar.
     void layOutTrack();
+    // Where the track starts along the bar, from its start edge.
+    int32_t trackStart() const;
     // The image that stands for the state; a state without an image keeps
     // the one shown.
     void chooseThumb(EThumbState state);
@@ -90,6 +94,8 @@ class CGUIScrollBar : public zu::gui::IGUIScrollBar
     // Moves by the amount; the sum cannot overflow.
     void moveBy(int64_t amount);
     bool onMouse(const zu::event::SMouseEvent& mouse);
+    // The keys of the focused bar; true when it used the key.
+    bool onKey(uint32_t key);
 
     CGUIButton* m_first = nullptr;
     CGUIButton* m_second = nullptr;

@@ -10,10 +10,13 @@ namespace kelvo::gui
 namespace
 {
 
+// A dark look with light text, so that text reads on the widgets' faces, on
+// the default skin's dark panels and on a game's dark screen alike, with no
+// colour set by the game. What reads each colour is listed in IGUISkin.h.
 constexpr uint32_t kDefaultColors[zu::gui::IGUISkin::COLOR_COUNT] = {
-    0xFF323232, 0xFF828282, 0xFFD2D2D2, 0xFFFFFFFF, 0xFFD2D2D2, 0xFF100E73, 0xFFFFFFFF,
-    0xFF646464, 0xFF000000, 0xFF828282, 0xFF08246B, 0xFFFFFFFF, 0xFFA5A5A5, 0xFFD2D2D2,
-    0xFFFFFFE6, 0xFFE6E6E6, 0xFFFFFFFF, 0x40000000, 0x308080FF, 0x80FFFFFF};
+    0xFF0E1118, 0xFF3A4660, 0xFF222A3A, 0xFF45536F, 0xFF10141C, 0xFF2B5C8A, 0xFFFFFFFF,
+    0xFF646464, 0xFFE2E8F2, 0xFF6E7686, 0xFF2B6FA8, 0xFFFFFFFF, 0xFFA5A5A5, 0xFFD2D2D2,
+    0xFFFFFFE6, 0xFF141923, 0xFF3FA9F5, 0x40000000, 0x503FA9F5, 0x703FA9F5};
 
 // Sizes 8 and 9 (radio list row height and spacing) are meant to be set by
 // the game. Until then: 18 and 2. An item is size 8 + size 9 = 20 pixels

@@ -1,5 +1,6 @@
 #include "gui/CGUITabButtonRow.h"
 
+#include "gui/GUIKeys.h"
 #include "gui/IGUIEnvironment.h"
 #include "gui/IGUIFont.h"
 #include "gui/IGUISkin.h"
@@ -20,6 +21,7 @@ CGUITabButtonRow::CGUITabButtonRow(IGUIEnvironment* environment, IGUIElement* pa
       m_textColor(environment->getSkin()->getColor(8)), m_font(environment->getSkin()->getFont())
 {
     setDebugName("CGUITabButtonRow");
+    setTabStop(true);
 }
 
 int32_t CGUITabButtonRow::tabWidth() const
@@ -111,6 +113,18 @@ bool CGUITabButtonRow::onEvent(const SEngineEvent& event)
         m_hovered = -1;
         return true;
     }
+    if (event.type == KeyEvent && event.key.action == KeyPressed &&
+        (event.key.key == KEY_LEFT || event.key.key == KEY_RIGHT))
+    {
+        // Left and Right choose the tab beside the active one; past the
+        // first or the last the focus may move on.
+        const int32_t next = m_active + (event.key.key == KEY_LEFT ? -1 : 1);
+        if (!valid(next)) return IGUITabButtonRow::onEvent(event);
+        m_active = next;
+        layOutTabs();
+        sendGUIEvent(GuiTabChanged);
+        return true;
+    }
     if (event.type != MouseEvent) return IGUITabButtonRow::onEvent(event);
     const SMouseEvent& mouse = event.mouse;
     const bool inside = isInside(m_absoluteRect, {mouse.x, mouse.y});
@@ -159,7 +173,11 @@ void CGUITabButtonRow::drawTab(int32_t index)
     const STab& tab = m_tabs[size_t(index)];
     const zu::video::SPosition2i at = {m_absoluteRect.left + tab.x, m_absoluteRect.top};
     const bool hovered = index == m_hovered;
-    m_images.draw(hovered ? TAB_HIGHLIGHTED : TAB_NORMAL, at, &m_clippingRect);
+    const bool active = index == m_active && m_images.has(TAB_ACTIVE);
+    m_images.draw(hovered  ? TAB_HIGHLIGHTED
+                  : active ? TAB_ACTIVE
+                           : TAB_NORMAL,
+                  at, &m_clippingRect);
     if (hovered && index == m_active && tab.closable)
         m_closeMarks.draw(m_overClose ? 1 : 0, {at.x + m_closeOffset.x, at.y + m_closeOffset.y},
                           &m_clippingRect);

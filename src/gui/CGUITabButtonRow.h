@@ -20,6 +20,11 @@ class CGUITabButtonRow : public zu::gui::IGUITabButtonRow
 
     bool onEvent(const zu::event::SEngineEvent& event) override;
     void draw() override;
+    // A row that shows its tabs (it has its images and some tabs).
+    bool isTabStop() const override
+    {
+        return IGUITabButtonRow::isTabStop() && !m_tabs.empty() && m_images.has(TOP);
+    }
     void setRelativePosition(const zu::video::SRecti& rectangle) override;
 
     int32_t addTab(const zu::core::CString& caption, bool closable) override;
@@ -41,7 +46,9 @@ class CGUITabButtonRow : public zu::gui::IGUITabButtonRow
         TOP,
         TAB_NORMAL,
         TAB_HIGHLIGHTED,
-        TOP_INNER
+        TOP_INNER,
+        // Optional: the active tab's look (TabNormal without it).
+        TAB_ACTIVE
     };
     struct STab
     {
@@ -65,7 +72,7 @@ class CGUITabButtonRow : public zu::gui::IGUITabButtonRow
     int32_t m_active = -1;
     int32_t m_hovered = -1;
     bool m_overClose = false;
-    CGUIImageSet m_images{"Top", "TabNormal", "TabHighlighted", "TopInner"};
+    CGUIImageSet m_images{"Top", "TabNormal", "TabHighlighted", "TopInner", "TabActive"};
     // Normal and highlighted, under their whole names.
     CGUIImageSet m_closeMarks{"CloseBtnNormal", "CloseBtnHighlighted"};
     zu::video::SPosition2i m_closeOffset;

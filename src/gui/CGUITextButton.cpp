@@ -1,5 +1,6 @@
 #include "gui/CGUITextButton.h"
 
+#include "gui/GUIKeys.h"
 #include "gui/IGUIEnvironment.h"
 #include "gui/IGUIFont.h"
 #include "gui/IGUISkin.h"
@@ -21,6 +22,7 @@ CGUITextButton::CGUITextButton(IGUIEnvironment* environment, IGUIElement* parent
       m_caption(caption), m_textColor(textColor)
 {
     setDebugName("CGUITextButton");
+    setTabStop(true);
     IGUISkin* skin = environment ? environment->getSkin() : nullptr;
     m_font = font ? font : skin ? skin->getFont() : nullptr;
     if (m_font) m_captionSize = m_font->getDimension(m_caption);
@@ -48,13 +50,17 @@ bool CGUITextButton::onEvent(const SEngineEvent& event)
 {
     if (m_enabled)
     {
+        const bool clickKey =
+            event.type == KeyEvent && (event.key.key == KEY_ENTER || event.key.key == KEY_SPACE);
+        // The press of the key is the button's too; the release clicks.
+        if (clickKey && event.key.action == KeyPressed) return true;
         const bool released = (event.type == MouseEvent &&
                                (event.mouse.action == LeftUp || event.mouse.action == RightUp)) ||
-                              (event.type == KeyEvent && event.key.action == KeyReleased &&
-                               (event.key.key == 13 || event.key.key == 32));
+                              (clickKey && event.key.action == KeyReleased);
         if (released)
         {
-            m_environment->removeFocus(this);
+            // A key reaches only the focused button, which keeps the focus.
+            if (event.type == MouseEvent) m_environment->removeFocus(this);
             const bool right = event.type == MouseEvent && event.mouse.action == RightUp;
             sendGUIEvent(right ? GuiRightClicked : GuiClicked);
             return true;

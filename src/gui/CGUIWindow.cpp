@@ -36,6 +36,8 @@ CGUIWindow::CGUIWindow(IGUIEnvironment* environment, IGUIElement* parent, int32_
             button->setOverrideFont(environment->getBuiltInFont());
             button->setFixed(true);
             button->setVisible(i == 0);
+            // Escape closes a dialog; the title buttons are for the mouse.
+            button->setTabStop(false);
             m_buttons[i] = button;
         }
     }
@@ -197,7 +199,20 @@ void CGUIWindow::draw()
     const SRecti& r = m_absoluteRect;
     const SRecti* clip = &m_clippingRect;
     if (m_pieces.has(CGUIFramePieces::BACKGROUND))
+    {
+        if (m_opaque)
+        {
+            const uint32_t face = skin->getColor(2) | 0xFF000000;
+            const SRecti& bg = m_pieces.rect(CGUIFramePieces::BACKGROUND);
+            driver->drawRectangle(face, {r.left + bg.left, r.top, r.left + bg.right, r.bottom},
+                                  clip);
+            driver->drawRectangle(
+                face, {r.left, r.top + bg.top, r.left + bg.left, r.top + bg.bottom}, clip);
+            driver->drawRectangle(
+                face, {r.left + bg.right, r.top + bg.top, r.right, r.top + bg.bottom}, clip);
+        }
         m_pieces.draw({r.left, r.top}, clip, 0xFFFFFFFF);
+    }
     else
     {
         auto fill = [&](int32_t color, SRecti rect)
@@ -209,8 +224,12 @@ void CGUIWindow::draw()
         fill(0, {r.left, r.bottom - 1, r.right, r.bottom});
         fill(1, {r.left + 1, r.bottom - 2, r.right - 1, r.bottom - 1});
         fill(2, {r.left + 1, r.top + 1, r.right - 2, r.bottom - 2});
-        const int32_t button = skin->getSize(2);
-        fill(5, {r.left + 2, r.top + 2, r.right - 2, r.top + 2 + button + 2});
+        // A frame is a window without a title bar.
+        if (!m_isFrame)
+        {
+            const int32_t button = skin->getSize(2);
+            fill(5, {r.left + 2, r.top + 2, r.right - 2, r.top + 2 + button + 2});
+        }
     }
     IGUIFont* font = skin->getFont();
     if (!m_isFrame && !m_text.empty() && font)

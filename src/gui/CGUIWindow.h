@@ -31,6 +31,10 @@ class CGUIWindow : public zu::gui::IGUIWindow
     zu::gui::IGUIButton* getThirdTitleButton() const override;
     void setImages(zu::video::ISpritePackage* package, const zu::core::CString& prefix) override;
     bool isDragging() const override { return m_dragging; }
+    // An opaque frame hides what lies behind it even when its images are
+    // translucent (drop-down lists and menus over other widgets): the face
+    // colour goes under them, all but the corner pieces.
+    void setOpaque(bool opaque) { m_opaque = opaque; }
 
   protected:
     // Sends the answer to the parent, then removes the window, and with it
@@ -51,6 +55,7 @@ class CGUIWindow : public zu::gui::IGUIWindow
     // Close, second, third; grabbed, none for a frame.
     CGUIButton* m_buttons[3] = {nullptr, nullptr, nullptr};
     bool m_dragging = false;
+    bool m_opaque = false;
     zu::video::SPosition2i m_dragPoint;
     CGUIFramePieces m_pieces;
 };

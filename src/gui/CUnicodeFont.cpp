@@ -1,5 +1,7 @@
 #include "gui/CUnicodeFont.h"
 
+#include "gui/ColorCodes.h"
+
 #include "video/ISpriteAnimationState.h"
 #include "video/ISpritePackage.h"
 #include "video/IVideoDriver.h"
@@ -21,37 +23,6 @@ int32_t readCode(const zu::core::CString& name)
     if (!name.empty() && name[0] == '-')
         value = 0 - value;
     return int32_t(value);
-}
-
-// Walks a text by the colour-code rules: calls colorCode(0..9, or -1 for "o")
-// for each code and character(c) for each character that is drawn. A "#" that
-// ends the text is dropped; "#" before anything else is dropped and the
-// character after it is an ordinary one.
-template <class Character, class ColorCode>
-void walk(const zu::core::CString& text, Character character, ColorCode colorCode)
-{
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        char c = text[i];
-        if (c == '#')
-        {
-            if (i + 1 >= text.size())
-                return;
-            c = text[++i];
-            if (c >= '0' && c <= '9')
-            {
-                colorCode(c - '0');
-                continue;
-            }
-            if (c == 'o')
-            {
-                colorCode(-1);
-                continue;
-            }
-        }
-        if (!character(c))
-            return;
-    }
 }
 
 } // namespace
@@ -140,9 +111,9 @@ void CUnicodeFont::draw(const zu::core::CString& text, const zu::video::SRecti& 
         at.y += zu::gui::alignmentOffset(vertical, position.getHeight(), extent.height);
     }
     uint32_t current = color;
-    walk(
+    walkColorCodes(
         text,
-        [&](char c)
+        [&](char c, size_t)
         {
             SGlyph* glyph = findGlyph(c);
             if (glyph && glyph->state)
@@ -158,9 +129,9 @@ void CUnicodeFont::draw(const zu::core::CString& text, const zu::video::SRecti& 
 zu::core::SDimension2i CUnicodeFont::getDimension(const zu::core::CString& text)
 {
     zu::core::SDimension2i extent{0, m_height};
-    walk(
+    walkColorCodes(
         text,
-        [&](char c)
+        [&](char c, size_t)
         {
             extent.width += advance(findGlyph(c));
             return true;
@@ -173,9 +144,9 @@ int32_t CUnicodeFont::getCharacterFromPos(const zu::core::CString& text, int32_t
 {
     int32_t before = 0;
     int32_t found = -1;
-    walk(
+    walkColorCodes(
         text,
-        [&](char c)
+        [&](char c, size_t)
         {
             x -= advance(findGlyph(c));
             if (x < 0)

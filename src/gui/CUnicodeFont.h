@@ -1,8 +1,7 @@
 // CUnicodeFont: a sprite-package font. Each animation of the package draws the
 // character whose code is the animation's name read as a decimal number.
-// Texts may switch colour inline: "#0" to "#9" pick a colour of the table
-// below (keeping the alpha of the colour passed to draw), "#o" the override
-// colour, "##" draws one "#". Glyph states are made on first use.
+// Texts may switch colour inline with the codes of gui/ColorCodes.h ("#0" to
+// "#9", "#o", "##"). Glyph states are made on first use.
 #pragma once
 
 #include "gui/IGUIFont.h"
@@ -22,10 +21,6 @@ namespace kelvo::gui
 class CUnicodeFont : public zu::gui::IGUIFont
 {
 public:
-    // The RGB of the colour codes "#0" to "#9".
-    static constexpr uint32_t COLOR_CODES[10] = {0x000000, 0xD5887A, 0xBDCD6F, 0xDAD578, 0xD1A744,
-                                                 0xA0809A, 0xB5C7EE, 0xFFFFFF, 0x9F6A5C, 0xF0E7B7};
-
     // The driver is borrowed.
     explicit CUnicodeFont(zu::video::IVideoDriver* driver);
     ~CUnicodeFont() override;

@@ -31,8 +31,15 @@ class IGUIDetachableFrame : public IGUILayout
     // Not grabbed.
     virtual void setMenuTitleFont(IGUIFont* font) = 0;
     virtual void setMenuItemsFont(IGUIFont* font) = 0;
-    // Appended to the menu after the lock entry.
+    // Appended to the menu after the lock entry. Choosing one reports
+    // GuiPopupClicked with the frame as the caller and the option's index
+    // (among the options, from 0) as the value; the menu's closing reports
+    // GuiPopupClosed.
     virtual void addMenuOption(const core::CString& text, int32_t commandId) = 0;
+    virtual int32_t getMenuOptionCount() const = 0;
+    // The empty text and 0 for an index out of range.
+    virtual const core::CString& getMenuOptionText(int32_t index) const = 0;
+    virtual int32_t getMenuOptionId(int32_t index) const = 0;
     // Shows or hides the menu button.
     virtual void setMenuVisible(bool visible) = 0;
     virtual void setResizable(bool resizable, int32_t minimumWidth, int32_t minimumHeight) = 0;

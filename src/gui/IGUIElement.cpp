@@ -5,6 +5,7 @@
 #include "gui/IGUIEnvironment.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace zu::gui
 {
@@ -36,10 +37,13 @@ IGUIElement::~IGUIElement()
 
 void IGUIElement::setRelativePosition(const video::SRecti& wanted)
 {
-    // Held within the coordinate limit, so the sums below cannot overflow.
-    const video::SRecti rectangle{
-        video::clampCoordinate(wanted.left), video::clampCoordinate(wanted.top),
-        video::clampCoordinate(wanted.right), video::clampCoordinate(wanted.bottom)};
+    // Held within the coordinate limit, so the sums below cannot overflow; a
+    // negative size is an empty element, so a size never exceeds twice the
+    // limit and the difference of two sizes fits in 32 bits.
+    const int32_t left = video::clampCoordinate(wanted.left);
+    const int32_t top = video::clampCoordinate(wanted.top);
+    const video::SRecti rectangle{left, top, std::max(left, video::clampCoordinate(wanted.right)),
+                                  std::max(top, video::clampCoordinate(wanted.bottom))};
     if (rectangle.getWidth() != m_relativeRect.getWidth() ||
         rectangle.getHeight() != m_relativeRect.getHeight())
         m_sizeChanged = true;
@@ -116,13 +120,24 @@ void IGUIElement::remove()
 void IGUIElement::draw()
 {
     if (!m_visible) return;
+    // A report's handler may remove this element, a child or an ancestor:
+    // this element and the children it started with stay alive until the
+    // drawing is done, and a child that left meanwhile is skipped.
+    grab();
     if (m_reportOnDraw == EGUIDR_BEFORE_CHILDREN)
         sendToSelf(event::SEngineEvent::makeGui(this, event::GuiDrawReport));
-    for (IGUIElement* child : m_children)
-        if (!child->m_fixed || overlaps(child->m_absoluteRect, child->m_clippingRect))
+    std::vector<IGUIElement*> children(m_children.begin(), m_children.end());
+    for (IGUIElement* child : children)
+        child->grab();
+    for (IGUIElement* child : children)
+        if (child->m_parent == this &&
+            (!child->m_fixed || overlaps(child->m_absoluteRect, child->m_clippingRect)))
             child->draw();
+    for (IGUIElement* child : children)
+        child->drop();
     if (m_reportOnDraw == EGUIDR_AFTER_CHILDREN)
         sendToSelf(event::SEngineEvent::makeGui(this, event::GuiDrawReport));
+    drop();
 }
 
 void IGUIElement::move(int32_t dx, int32_t dy)

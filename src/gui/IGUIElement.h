@@ -149,6 +149,12 @@ class IGUIElement : public virtual IUnknown, public event::IEventReceiver
     // null removes the tool-tip.
     void setToolTip(IGUIElement* frame);
 
+    // Whether keyboard and pad navigation may give this element the focus
+    // (buttons, check boxes, edit boxes, lists ...). The parts of a widget
+    // (a scroll bar's arrows, a window's close button) are no stops.
+    virtual bool isTabStop() const { return m_tabStop; }
+    void setTabStop(bool tabStop) { m_tabStop = tabStop; }
+
     virtual core::SDimension2i getPreferredSize() const;
     void setRiverText(const core::CString& text) { m_riverText = text; }
     const core::CString& getRiverText() const { return m_riverText; }
@@ -191,6 +197,7 @@ class IGUIElement : public virtual IUnknown, public event::IEventReceiver
     bool m_fixed = false;
     bool m_noClip = false;
     bool m_unclipped = false;
+    bool m_tabStop = false;
     int32_t m_reportOnDraw = EGUIDR_NONE;
     core::CString m_text;
     int32_t m_id;

@@ -79,6 +79,11 @@ class IGUIEnvironment : public virtual IUnknown
   public:
     // Drops every top-level element; hover and focus are left alone.
     virtual void clear() = 0;
+    // Back to how a new environment starts, for a script that starts again:
+    // no elements, no hover or focus, a skin of default colours, sizes and
+    // texts with the built-in font and no package, and keyboard navigation
+    // on. Loaded fonts stay in the registry.
+    virtual void reset() = 0;
     // Draws every element; called once per frame by the host.
     virtual void drawAll() = 0;
     // No event goes to the new focus. Null only removes the focus.
@@ -88,6 +93,16 @@ class IGUIEnvironment : public virtual IUnknown
     virtual void removeFocus(IGUIElement* element) = 0;
     virtual bool hasFocus(const IGUIElement* element) const = 0;
     virtual IGUIElement* getFocus() const = 0;
+    // Gives the element the focus as the keyboard and pad navigation does:
+    // the focus is drawn (skin colour 16) and an edit box selects its text.
+    virtual void setKeyboardFocus(IGUIElement* element) = 0;
+    // Whether the focus came from the keys or a pad since the last mouse
+    // press, and is drawn.
+    virtual bool isFocusVisible() const = 0;
+    // Whether the arrow keys, Tab, Enter, Space, Escape and a pad's d-pad, A
+    // and B move the focus and use the focused widget; on at start.
+    virtual void setKeyboardNavigation(bool on) = 0;
+    virtual bool hasKeyboardNavigation() const = 0;
     virtual IGUIElement* getHovered() const = 0;
     virtual video::IVideoDriver* getVideoDriver() const = 0;
     // The clock of blinking, reveal and scrolling; may be null.

@@ -1,6 +1,7 @@
 // IGUIPopupMenu: a column of entries in a frame, over everything below it.
-// A click on an entry reports the entry (whose id is its command id) to the
-// owner and closes the popup; a press outside closes it too.
+// A click on an entry reports the entry (whose id is its command id, and the
+// event's value its index among the entries) to the owner and closes the
+// popup; a press outside closes it too.
 #pragma once
 
 #include "gui/IGUIElement.h"

@@ -20,7 +20,8 @@ class IGUIRadioList : public IGUIElement
     virtual int32_t getItemCount() const = 0;
     // Null out of range.
     virtual IGUICheckBox* getItem(int32_t index) const = 0;
-    // Ignored out of range; sends no event.
+    // -1 chooses none (every item unchecked); other indexes out of range
+    // are ignored. Sends no event.
     virtual void setSelection(int32_t index) = 0;
     virtual int32_t getSelection() const = 0;
     // For the items added afterwards.

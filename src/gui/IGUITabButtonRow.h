@@ -31,9 +31,10 @@ class IGUITabButtonRow : public IGUIElement
     virtual void highlightTab(int32_t index, bool on) = 0;
     // -1 without tabs.
     virtual int32_t getActiveTab() const = 0;
-    // prefix + "Top", "TabNormal", "TabHighlighted", "TopInner", and the close
-    // marks "CloseBtnNormal" and "CloseBtnHighlighted"; the row takes the
-    // tab height.
+    // prefix + "Top", "TabNormal", "TabHighlighted", "TopInner", optionally
+    // "TabActive" (the active tab's look), and the close marks
+    // "CloseBtnNormal" and "CloseBtnHighlighted"; the row takes the tab
+    // height.
     virtual void setImages(video::ISpritePackage* package, const core::CString& prefix) = 0;
     virtual void setTextColor(uint32_t color) = 0;
     // Not grabbed.

@@ -87,21 +87,37 @@ bool CGameArchive::openZip(const CString& path, SGameArchive& out, CString& erro
     return findRoot(out, error);
 }
 
-bool CGameArchive::openFused(const CString& executable, SGameArchive& out, CString& error)
+int64_t CGameArchive::readFuseTrailer(const CString& executable, int64_t& total)
 {
     kelvo::io::CReadFile* file = kelvo::io::CReadFile::create(executable);
     if (!file)
-        return false;
+        return 0;
     uint8_t trailer[kTrailerSize] = {};
-    const int32_t total = file->getSize();
-    const bool read = total >= kTrailerSize && file->seek(total - kTrailerSize) &&
+    total = file->getSize();
+    const bool read = total >= kTrailerSize && file->seek(int32_t(total - kTrailerSize)) &&
                       file->read(trailer, kTrailerSize) == kTrailerSize;
     file->drop();
     if (!read || memcmp(trailer + 8, kFuseMark, sizeof kFuseMark) != 0)
-        return false;
+        return 0;
     const int64_t size =
         int64_t(zu::core::readLE32(trailer)) | int64_t(zu::core::readLE32(trailer + 4)) << 32;
-    if (size <= 0 || size > total - kTrailerSize)
+    // A mark with a length that cannot be right still marks a fused game.
+    return size > 0 && size <= total - kTrailerSize ? size : -1;
+}
+
+bool CGameArchive::hasFusedGame(const CString& executable)
+{
+    int64_t total = 0;
+    return readFuseTrailer(executable, total) != 0;
+}
+
+bool CGameArchive::openFused(const CString& executable, SGameArchive& out, CString& error)
+{
+    int64_t total = 0;
+    const int64_t size = readFuseTrailer(executable, total);
+    if (size == 0)
+        return false;
+    if (size < 0)
     {
         error = "the game appended to " + executable + " is damaged";
         return false;
@@ -126,7 +142,8 @@ zu::io::IReadFile* CGameArchive::openBytes(const SGameArchive& archive)
 bool CGameArchive::findRoot(SGameArchive& archive, CString& error)
 {
     zu::io::IReadFile* bytes = openBytes(archive);
-    kelvo::io::CZipReader* zip = bytes ? kelvo::io::CZipReader::create(bytes) : nullptr;
+    // The file system lists the members when it mounts the archive.
+    kelvo::io::CZipReader* zip = bytes ? kelvo::io::CZipReader::create(bytes, false) : nullptr;
     if (bytes)
         bytes->drop();
     if (!zip)

@@ -42,6 +42,9 @@ public:
     // (error stays empty) or a broken one (error says why).
     static bool openFused(const zu::core::CString& executable, SGameArchive& out,
                           zu::core::CString& error);
+    // Whether the executable ends with a fused game's mark (its archive is
+    // not read).
+    static bool hasFusedGame(const zu::core::CString& executable);
     // A read file over the archive's bytes (to drop), or null.
     static zu::io::IReadFile* openBytes(const SGameArchive& archive);
     // Writes `output`: the executable with the zipped game appended, runnable
@@ -56,6 +59,9 @@ public:
                                std::vector<zu::core::CString>& copied, zu::core::CString& error);
 
 private:
+    // The length of the archive before the executable's fuse mark, or 0
+    // without one; total is the executable's size.
+    static int64_t readFuseTrailer(const zu::core::CString& executable, int64_t& total);
     // Finds the folder holding pellora/main.lua in the archive's bytes.
     static bool findRoot(SGameArchive& archive, zu::core::CString& error);
 };

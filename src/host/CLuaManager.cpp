@@ -30,6 +30,10 @@ namespace pellora::lua
 namespace
 {
 
+// The error screen's second line; its place in the print list tells where
+// the screenshot line goes.
+const char* const kResetLine = "Press #4CTRL+R#7 to reset the script parser";
+
 CLuaManager* g_manager = nullptr;
 // arg[0], then arg[1] ...
 std::vector<zu::core::CString> g_scriptArguments;
@@ -64,7 +68,7 @@ void CLuaManager::init(zu::IKelvoDevice* device)
     m_state = luaL_newstate();
     if (!m_state)
     {
-        addPrintLine("Could not create the script state (out of memory)");
+        addErrorLine("Could not create the script state (out of memory)");
         return;
     }
     luaL_openlibs(m_state);
@@ -84,7 +88,7 @@ void CLuaManager::init(zu::IKelvoDevice* device)
     if (luaL_loadbuffer(m_state, pellora_hook_lua, pellora_hook_lua_size, "=hook") != 0 ||
         lua_pcall(m_state, 0, 0, 0) != 0)
     {
-        addPrintLine(errorText(m_state, -1));
+        addErrorLine(errorText(m_state, -1));
         lua_pop(m_state, 1);
     }
 
@@ -119,7 +123,7 @@ void CLuaManager::init(zu::IKelvoDevice* device)
     zu::net::CNetSession::flushAll();
     if (!ran)
     {
-        addPrintLine(errorText(m_state, -1));
+        addErrorLine(errorText(m_state, -1));
         lua_pop(m_state, 1);
         m_hookRef = -1;
         return;
@@ -133,7 +137,7 @@ void CLuaManager::init(zu::IKelvoDevice* device)
     }
     else
     {
-        addPrintLine("The script replaced the hook table; no callback will be made");
+        addErrorLine("The script replaced the hook table; no callback will be made");
         m_hookRef = -1;
     }
     lua_pop(m_state, 1);
@@ -181,10 +185,18 @@ CLuaManager::~CLuaManager()
     m_printList.clear();
 }
 
+void CLuaManager::addErrorLine(const zu::core::CString& line)
+{
+    m_printingErrorScreen = true;
+    addPrintLine(line);
+    m_printingErrorScreen = false;
+}
+
 void CLuaManager::addPrintLine(const zu::core::CString& line)
 {
-    m_printList.push_back(line);
-    zu::core::zuLog(zu::core::ELL_INFORMATION, "Lua: %s", line.c_str());
+    m_printList.push_back({line, m_printingErrorScreen});
+    // The script's own lines stay in a quiet log.
+    zu::core::zuLog(zu::core::ELL_SCRIPT, "Lua: %s", line.c_str());
 }
 
 template <class PushArgs>
@@ -196,7 +208,7 @@ void CLuaManager::callback(ECallbackSlot slot, const char* name, PushArgs pushAr
     lua_rawgeti(m_state, LUA_REGISTRYINDEX, m_hookRef);
     lua_pushstring(m_state, name);
     int nargs = 1 + pushArgs(m_state);
-    if (protectedCall(nargs))
+    if (protectedCall(nargs, name))
     {
         if (m_callbacks[slot] == CALLBACK_UNTRIED)
             m_callbacks[slot] = lua_tointeger(m_state, -1) == 0 ? CALLBACK_ACTIVE : CALLBACK_OFF;
@@ -208,7 +220,7 @@ void CLuaManager::callback(ECallbackSlot slot, const char* name, PushArgs pushAr
     zu::net::CNetSession::flushAll();
 }
 
-bool CLuaManager::protectedCall(int nargs)
+bool CLuaManager::protectedCall(int nargs, const char* callbackName)
 {
     lua_State* L = m_state;
     int functionIndex = lua_gettop(L) - nargs;
@@ -220,7 +232,7 @@ bool CLuaManager::protectedCall(int nargs)
         return true;
     zu::core::CString error = errorText(L, -1);
     lua_pop(L, 1);
-    printErrorScreen(error);
+    printErrorScreen(error, callbackName);
     return false;
 }
 
@@ -229,11 +241,17 @@ void CLuaManager::printThroughScript(const zu::core::CString& line)
     zu::lua::printThroughScript(m_state, line);
 }
 
-void CLuaManager::printErrorScreen(const zu::core::CString& error)
+void CLuaManager::printErrorScreen(const zu::core::CString& error, const char* callbackName)
 {
+    // Every line of the screen stays on the console when it is hidden.
+    const bool wasErrorScreen = m_printingErrorScreen;
+    m_printingErrorScreen = true;
     printThroughScript("A Lua script error has occurred!");
-    printThroughScript("Press #4CTRL+R#7 to reset the script parser");
-    printThroughScript("A screenshot of this error has been saved");
+    const size_t before = m_printList.size();
+    printThroughScript(kResetLine);
+    // The screenshot line comes once the file exists (screenshotWritten), in
+    // this place when the lines went to the console.
+    m_screenshotLineAt.push_back(m_printList.size() == before + 1 ? m_printList.size() : 0);
     // Taken once the frame showing these lines is finished.
     m_errorScreenshotDue = true;
     printThroughScript("");
@@ -246,6 +264,32 @@ void CLuaManager::printErrorScreen(const zu::core::CString& error)
             break;
         start = end + 1;
     }
+    if (callbackName)
+        printThroughScript(zu::core::CString("The callback ") + callbackName +
+                           " has been switched off");
+    m_printingErrorScreen = wasErrorScreen;
+}
+
+void CLuaManager::screenshotWritten(bool written)
+{
+    zu::core::CLock lock(m_lock);
+    const zu::core::CString line = "A screenshot of this error has been saved";
+    // Latest first, so the earlier places stay where they were.
+    for (auto at = m_screenshotLineAt.rbegin(); written && at != m_screenshotLineAt.rend(); ++at)
+    {
+        if (*at > 0 && *at <= m_printList.size() && m_printList[*at - 1].text == kResetLine)
+        {
+            m_printList.insert(m_printList.begin() + std::ptrdiff_t(*at), {line, true});
+            zu::core::zuLog(zu::core::ELL_SCRIPT, "Lua: %s", line.c_str());
+        }
+        else
+        {
+            m_printingErrorScreen = true;
+            printThroughScript(line);
+            m_printingErrorScreen = false;
+        }
+    }
+    m_screenshotLineAt.clear();
 }
 
 void CLuaManager::frameUpdate(float dt)
@@ -289,6 +333,60 @@ void CLuaManager::keyPress(int key)
     callback(CB_KEY_PRESS, "keyPress", [=](lua_State* L) {
         lua_pushinteger(L, key);
         return 1;
+    });
+}
+
+void CLuaManager::keyRelease(int key)
+{
+    callback(CB_KEY_RELEASE, "keyRelease", [=](lua_State* L) {
+        lua_pushinteger(L, key);
+        return 1;
+    });
+}
+
+void CLuaManager::mouseRelease(int x, int y, int button)
+{
+    callback(CB_MOUSE_RELEASE, "mouseRelease", [=](lua_State* L) {
+        lua_pushinteger(L, x);
+        lua_pushinteger(L, y);
+        lua_pushinteger(L, button);
+        return 3;
+    });
+}
+
+void CLuaManager::mouseMove(int x, int y)
+{
+    callback(CB_MOUSE_MOVE, "mouseMove", [=](lua_State* L) {
+        lua_pushinteger(L, x);
+        lua_pushinteger(L, y);
+        return 2;
+    });
+}
+
+void CLuaManager::mouseWheel(int x, int y, float notches)
+{
+    callback(CB_MOUSE_WHEEL, "mouseWheel", [=](lua_State* L) {
+        lua_pushinteger(L, x);
+        lua_pushinteger(L, y);
+        lua_pushnumber(L, notches);
+        return 3;
+    });
+}
+
+void CLuaManager::windowFocus(bool focused)
+{
+    callback(CB_WINDOW_FOCUS, "windowFocus", [=](lua_State* L) {
+        lua_pushboolean(L, focused);
+        return 1;
+    });
+}
+
+void CLuaManager::windowResize(int width, int height)
+{
+    callback(CB_WINDOW_RESIZE, "windowResize", [=](lua_State* L) {
+        lua_pushinteger(L, width);
+        lua_pushinteger(L, height);
+        return 2;
     });
 }
 

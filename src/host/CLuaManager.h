@@ -58,7 +58,21 @@ enum ECallbackSlot
     CB_PACKET_RECEIVED,
     CB_JOYSTICK_ADDED,
     CB_JOYSTICK_REMOVED,
+    CB_KEY_RELEASE,
+    CB_MOUSE_RELEASE,
+    CB_MOUSE_MOVE,
+    CB_MOUSE_WHEEL,
+    CB_WINDOW_FOCUS,
+    CB_WINDOW_RESIZE,
     CB_COUNT
+};
+
+// One line of the print console. Lines of an error report (the error
+// screen, a main.lua that failed) show even while the console is hidden.
+struct SPrintLine
+{
+    zu::core::CString text;
+    bool error = false;
 };
 
 // Callback flag values.
@@ -113,9 +127,36 @@ public:
     // A key went down (a Windows virtual-key code; see kelvo). Held keys
     // repeat.
     void keyPress(int key);
+    // callback keyRelease(key)
+    // A key went up (the code keyPress had). After Ctrl+R the restarted
+    // script hears the release of R, whose press went to the old one.
+    void keyRelease(int key);
     // callback keyCharacter(char)
     // A typed character as a 16-bit code unit, for text entry.
     void keyCharacter(int character);
+    // callback mouseRelease(x, y, button)
+    // A mouse button went up at x, y: 0 left, 1 right, 2 middle. A button
+    // let go outside the window is released when the pointer comes back.
+    void mouseRelease(int x, int y, int button);
+    // callback mouseMove(x, y)
+    // The pointer moved to x, y in window pixels (what getMousePosition
+    // gives from now on). A button pressed or let go where the pointer was
+    // not moves it there first, so mouseMove comes before that mouseButton.
+    void mouseMove(int x, int y);
+    // callback mouseWheel(x, y, notches)
+    // The wheel turned with the pointer at x, y: notches is positive away
+    // from the user, negative towards; fine-grained wheels and touch pads
+    // give fractions. mouseButton also hears it, as button 4 (away) or 3.
+    void mouseWheel(int x, int y, float notches);
+    // callback windowFocus(focused)
+    // The window gained (true) or lost (false) the keyboard focus: a place
+    // to pause. Keys held when it was lost may never report their release.
+    void windowFocus(bool focused);
+    // callback windowResize(width, height)
+    // The window's inside changed size (the player dragged its border, or
+    // video.setScreenSize); the render size follows unless
+    // video.setRenderScreenSize fixed it.
+    void windowResize(int width, int height);
     // callback joystickButtonPressed(joystick, button)
     // A joystick or game pad button went down. Pads are joysticks 16 to 19
     // with the buttons 0 A, 1 B, 2 X, 3 Y, 4 and 5 the left and right
@@ -142,9 +183,9 @@ public:
     // kelvo.joinHost) come at the start of a pass, before frameUpdate:
     // events first, then the packets that arrived, in order.
     // callback connectFailed(reason)
-    // Joining failed: "Unable to connect" (nobody listens, or the host
-    // refused the player's name), "Server is full" or "Incorrect game
-    // version" (the host runs another game).
+    // Joining failed: "Unable to connect" (nobody listens, no welcome within
+    // 10 seconds, or the host refused the player's name), "Server is full"
+    // or "Incorrect game version" (the host runs another game).
     void connectFailed(const zu::core::CString& reason);
     // callback connectSucceeded(clientId)
     // The host accepted this game as clientId: kelvo.sendPacket works from
@@ -154,10 +195,12 @@ public:
     // A player joined the game this one hosts; send to it with clientId.
     void clientConnected(const zu::core::CString& name, int clientId);
     // callback clientDisconnected(clientId)
-    // A player left the game this one hosts.
+    // A player left the game this one hosts, or was dropped for taking too
+    // little of what was sent to it.
     void clientDisconnected(int clientId);
     // callback hostDisconnected()
-    // The host of the joined game went away; the session has ended.
+    // The host of the joined game went away (or took too little of what was
+    // sent to it); the session has ended.
     void hostDisconnected();
     // callback packetReceived(packetId, values, senderId)
     // A packet of the session arrived: its id, its values as an array, the
@@ -167,7 +210,11 @@ public:
     // Appends one line to the print console and logs it as "Lua: <line>".
     void addPrintLine(const zu::core::CString& line) override;
     void clearPrint() override { m_printList.clear(); }
-    const std::vector<zu::core::CString>& getPrintList() const { return m_printList; }
+    const std::vector<SPrintLine>& getPrintList() const { return m_printList; }
+    // Hiding the console hides what the script printed; error reports
+    // still show. A restarted script starts with it shown.
+    void setConsoleVisible(bool visible) override { m_consoleVisible = visible; }
+    bool isConsoleVisible() const override { return m_consoleVisible; }
 
     void setMousePosition(int x, int y)
     {
@@ -189,24 +236,30 @@ public:
 
     // Calls the function lying below nargs arguments on the stack, protected,
     // with a traceback message handler. On failure prints the error screen
-    // through the script's own print and returns false. Leaves one result on
-    // success and nothing on failure.
-    bool protectedCall(int nargs);
+    // through the script's own print, naming the callback that is switched
+    // off when one is given, and returns false. Leaves one result on success
+    // and nothing on failure.
+    bool protectedCall(int nargs, const char* callbackName = nullptr);
 
     // True once after an error screen was printed: the frame that shows it
-    // is to be saved as the screenshot the screen announces.
+    // is to be saved as a screenshot.
     bool takeErrorScreenshot()
     {
         const bool due = m_errorScreenshotDue;
         m_errorScreenshotDue = false;
         return due;
     }
+    // Whether that screenshot's file was written: only then do the error
+    // screens since the last call say that it was saved.
+    void screenshotWritten(bool written);
 
 private:
     // Pushes hook.call and the name; pushArgs pushes the arguments and returns
     // their count.
     template <class PushArgs> void callback(ECallbackSlot slot, const char* name, PushArgs pushArgs);
-    void printErrorScreen(const zu::core::CString& error);
+    void printErrorScreen(const zu::core::CString& error, const char* callbackName);
+    // A line of an error report, printed to the console directly.
+    void addErrorLine(const zu::core::CString& line);
     void printThroughScript(const zu::core::CString& line);
 
     zu::IKelvoDevice* m_device = nullptr;
@@ -222,10 +275,17 @@ private:
     zu::lua::CLuaParticleLibrary* m_particleLibrary = nullptr;
     int m_hookRef = -1;
     bool m_errorScreenshotDue = false;
+    // Where each error screen since the last screenshot wants its screenshot
+    // line: the place in the print list after the reset line, 0 when its
+    // lines went to a print function of the script's own.
+    std::vector<size_t> m_screenshotLineAt;
+    // Lines printed now belong to an error report.
+    bool m_printingErrorScreen = false;
+    bool m_consoleVisible = true;
     int m_callbacks[CB_COUNT] = {};
     int m_mouseX = 0;
     int m_mouseY = 0;
-    std::vector<zu::core::CString> m_printList;
+    std::vector<SPrintLine> m_printList;
     zu::core::CCriticalSection m_lock;
 };
 

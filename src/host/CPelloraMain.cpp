@@ -18,6 +18,7 @@
 #include "platform/StopSignals.h"
 #include "video/IVideoDriver.h"
 
+#include <cstdio>
 #include <memory>
 
 namespace pellora
@@ -45,7 +46,8 @@ int CPelloraMain::init()
         zipped = CGameArchive::openFused(kelvo::COSOperator::findExecutablePath(), archive, error);
     if (!error.empty())
     {
-        zu::core::zuLog(zu::core::ELL_ERROR, "pellora: %s", error.c_str());
+        zu::core::zuLog(zu::core::ELL_ERROR, "%s: %s", m_options.programName.c_str(),
+                        error.c_str());
         return 1;
     }
     zu::core::CString resources = m_options.gameDir;
@@ -78,8 +80,8 @@ int CPelloraMain::init()
             bytes->drop();
         if (!mounted)
         {
-            zu::core::zuLog(zu::core::ELL_ERROR, "pellora: %s could not be read as a zip archive",
-                            archive.path.c_str());
+            zu::core::zuLog(zu::core::ELL_ERROR, "%s: %s could not be read as a zip archive",
+                            m_options.programName.c_str(), archive.path.c_str());
             return 1;
         }
         zu::core::zuLog(zu::core::ELL_INFORMATION, "Running the zipped game %s",
@@ -96,6 +98,28 @@ int CPelloraMain::init()
             return 1;
         }
         device->setEventScript(std::move(script));
+    }
+    if (!m_options.recordFile.empty())
+    {
+        zu::core::CString header = zu::core::CString("Input recorded by ") + kProductLine +
+                                   " from " + (resources.empty() ? "the game" : resources) +
+                                   ".\nReplay: pellora --events FILE";
+        if (m_options.fixedStep > 0)
+        {
+            char step[32];
+            snprintf(step, sizeof step, " --fixed-dt %g", double(m_options.fixedStep));
+            header += step;
+        }
+        header += " GAME";
+        zu::core::CString error;
+        std::unique_ptr<kelvo::CEventRecorder> recorder =
+            kelvo::CEventRecorder::open(m_options.recordFile, header, error);
+        if (!recorder)
+        {
+            zu::core::zuLog(zu::core::ELL_ERROR, "--record: %s", error.c_str());
+            return 1;
+        }
+        device->setEventRecorder(std::move(recorder));
     }
 
     zu::core::SDimension2i size;
@@ -131,7 +155,9 @@ int CPelloraMain::init()
     }
 
     m_netCatcher = new CNetCatcher(device);
-    lua::CLuaManager::setScriptArguments(resources, m_options.gameArguments);
+    // arg[0]: the game folder, the zip file, or the fused executable.
+    lua::CLuaManager::setScriptArguments(zipped ? archive.path : resources,
+                                         m_options.gameArguments);
 
     if (m_options.watch)
     {
@@ -157,7 +183,10 @@ void CPelloraMain::run()
 {
     if (m_platformDevice &&
         (!m_platformDevice->postScriptedInput() || kelvo::platform::stopSignal()))
+    {
+        m_platformDevice->recordQuit();
         m_platformDevice->closeDevice();
+    }
     if (m_watcher) watchGameFolder();
     // The built-in session's callbacks come before the frame.
     if (m_netCatcher) m_netCatcher->poll();
@@ -210,6 +239,8 @@ void CPelloraMain::shutdown()
     m_netCatcher = nullptr;
     delete m_superReceiver;
     m_superReceiver = nullptr;
+    if (m_platformDevice)
+        m_platformDevice->finishRecording();
     if (m_device)
     {
         m_device->drop();

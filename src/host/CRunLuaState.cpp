@@ -1,6 +1,7 @@
 #include "host/CRunLuaState.h"
 
 #include "audio/IAudioDriver.h"
+#include "event/CEventSubscriberList.h"
 #include "gui/IGUIEnvironment.h"
 #include "gui/IGUISkin.h"
 #include "host/CLuaManager.h"
@@ -24,9 +25,11 @@ CRunLuaState::~CRunLuaState()
 {
     delete m_scriptManager;
     m_scriptManager = nullptr;
-    // The script's elements and scene nodes go with it.
+    // The script's elements and scene nodes go with it, and the GUI starts
+    // the next script as new: no focus left on a removed edit box, and the
+    // skin this script set (package, colours, sizes, font) gone.
     if (m_guiEnvironment)
-        m_guiEnvironment->clear();
+        m_guiEnvironment->reset();
     if (zu::scene::ISceneManager* scene = m_device ? m_device->getSceneManager() : nullptr)
         scene->clear();
 }
@@ -52,7 +55,8 @@ int CRunLuaState::activate()
     m_nextState = 0;
     // The game's own font becomes the console's and the GUI's; without one
     // the built-in font stays, so errors remain readable.
-    if (m_guiEnvironment)
+    zu::io::IFileSystem* files = m_device->getFileSystem();
+    if (m_guiEnvironment && files && files->existFile(zu::lua::CLuaVideoLibrary::DEFAULT_FONT))
     {
         zu::gui::IGUIFont* font =
             m_guiEnvironment->getFont(zu::lua::CLuaVideoLibrary::DEFAULT_FONT);
@@ -83,13 +87,30 @@ void CRunLuaState::render()
     if (m_guiEnvironment)
     {
         drawPrintConsole(m_videoDriver, m_guiEnvironment->getSkin()->getFont(),
-                         m_scriptManager->getPrintList());
+                         m_scriptManager->getPrintList(), m_scriptManager->isConsoleVisible());
         m_guiEnvironment->drawAll();
     }
     m_videoDriver->endScene();
     // Saved as F11 saves, from the frame just finished.
     if (m_scriptManager->takeErrorScreenshot())
+    {
+        m_screenshotBefore = m_videoDriver->getLastScreenshotFile();
         m_videoDriver->writeScreenshot("", "", nullptr);
+        // A drawing driver writes the back buffer as it ends the next frame.
+        m_screenshotWait = 2;
+    }
+    if (m_screenshotWait > 0)
+    {
+        const zu::core::CString& file = m_videoDriver->getLastScreenshotFile();
+        zu::io::IFileSystem* files = m_device->getFileSystem();
+        const bool written =
+            !file.empty() && file != m_screenshotBefore && files && files->existFile(file, false);
+        if (written || --m_screenshotWait == 0)
+        {
+            m_scriptManager->screenshotWritten(written);
+            m_screenshotWait = 0;
+        }
+    }
 }
 
 bool CRunLuaState::onEvent(const zu::event::SEngineEvent& event)
@@ -98,6 +119,15 @@ bool CRunLuaState::onEvent(const zu::event::SEngineEvent& event)
     SScriptInput& input = scriptInput();
     switch (event.type)
     {
+    case GuiEvent:
+        // GUI events reach this state only while it is the device's receiver,
+        // before it joins the subscriber list (gameInit runs then): they are
+        // handed to the list, so the script GUI library hears of a click a
+        // script makes there (fakeButtonClick).
+        if (!getSubscriberList())
+            if (zu::event::CEventSubscriberList* list = zu::event::CEventSubscriberList::get())
+                return list->onEvent(event);
+        return false;
     case MouseEvent:
     {
         const SMouseEvent& m = event.mouse;
@@ -110,10 +140,14 @@ bool CRunLuaState::onEvent(const zu::event::SEngineEvent& event)
         if (m.action >= LeftUp && m.action <= MiddleUp)
         {
             input.mouseButtons[m.action - LeftUp] = false;
+            m_scriptManager->mouseRelease(m.x, m.y, static_cast<int>(m.action - LeftUp));
             return true;
         }
         if (m.action == MouseMoved)
+        {
             m_scriptManager->setMousePosition(m.x, m.y);
+            m_scriptManager->mouseMove(m.x, m.y);
+        }
         else if (m.action == MouseWheel)
         {
             float wheel = m.wheel != 0.f ? m.wheel : m.wheel2;
@@ -121,6 +155,11 @@ bool CRunLuaState::onEvent(const zu::event::SEngineEvent& event)
                 m_scriptManager->mouseButton(m.x, m.y, 3, 1);
             else if (wheel > 0.f)
                 m_scriptManager->mouseButton(m.x, m.y, 4, 1);
+            // The event carries screen coordinates; the script gets the
+            // pointer's place in the window.
+            if (wheel != 0.f)
+                m_scriptManager->mouseWheel(m_scriptManager->getMouseX(),
+                                            m_scriptManager->getMouseY(), wheel);
         }
         return false;
     }
@@ -142,6 +181,7 @@ bool CRunLuaState::onEvent(const zu::event::SEngineEvent& event)
         {
             if (k.key < 256)
                 input.keys[k.key] = false;
+            m_scriptManager->keyRelease(static_cast<int>(k.key));
         }
         else if (k.action == KeyCharacter)
             m_scriptManager->keyCharacter(k.character);
@@ -159,6 +199,12 @@ bool CRunLuaState::onEvent(const zu::event::SEngineEvent& event)
             m_scriptManager->joystickAdded(event.joystickDevice.joystick);
         else if (event.joystickDevice.kind == JoystickRemoved)
             m_scriptManager->joystickRemoved(event.joystickDevice.joystick);
+        return false;
+    case WindowEvent:
+        if (event.window.kind == WindowFocusChanged)
+            m_scriptManager->windowFocus(event.window.focused);
+        else if (event.window.kind == WindowResized)
+            m_scriptManager->windowResize(event.window.width, event.window.height);
         return false;
     case GameRequestEvent:
         if (event.request.request == GameRequestExit)

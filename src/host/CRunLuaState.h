@@ -5,6 +5,7 @@
 // callbacks. Restarting the script means replacing this state by a fresh one.
 #pragma once
 
+#include "core/CString.h"
 #include "game/CGameState.h"
 
 namespace pellora::lua
@@ -34,6 +35,10 @@ public:
 
 private:
     int m_nextState = 0;
+    // After an error screen: the frames left to wait for its screenshot, and
+    // the driver's last screenshot file before it was asked for.
+    int m_screenshotWait = 0;
+    zu::core::CString m_screenshotBefore;
     lua::CLuaManager* m_scriptManager = nullptr;
 };
 

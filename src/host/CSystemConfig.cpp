@@ -9,7 +9,9 @@ namespace pellora::settings
 CSystemConfig::CSystemConfig(zu::io::IFileSystem* fileSystem)
     : m_fileSystem(fileSystem), m_config(new zu::game::CConfiguration(fileSystem))
 {
-    if (m_fileSystem && m_fileSystem->existFile(m_path, false))
+    // A zipped or fused game carries its settings in its archive, which the
+    // file system has mounted under $GAME_RESOURCES$ by now.
+    if (m_fileSystem && m_fileSystem->existFile(m_path, true))
         m_config->load();
 
     int width = 800, height = 600;

@@ -1,6 +1,7 @@
 // CSystemConfig: the start-up settings from "$GAME_RESOURCES$/pellora.cfg",
 // checked and completed with defaults (800 x 600, windowed, "DX9", vertical
-// sync on). The file is only read, never written back.
+// sync on). The file is only read, never written back; it may lie in the
+// game's folder or in its zip archive.
 #pragma once
 
 #include "core/CString.h"

@@ -12,7 +12,7 @@ constexpr uint32_t kBacking = 0x90000000;
 } // namespace
 
 void drawPrintConsole(zu::video::IVideoDriver* driver, zu::gui::IGUIFont* font,
-                      const std::vector<zu::core::CString>& lines)
+                      const std::vector<lua::SPrintLine>& lines, bool showAll)
 {
     if (!driver || !font || lines.empty())
         return;
@@ -21,8 +21,12 @@ void drawPrintConsole(zu::video::IVideoDriver* driver, zu::gui::IGUIFont* font,
     // Newest at the bottom; lines that scrolled off the top are not drawn.
     auto visible = [&](auto&& each) {
         int32_t top = bottom;
-        for (auto line = lines.rbegin(); line != lines.rend() && top + 20 > 0; ++line, top -= 15)
-            each(*line, top);
+        for (auto line = lines.rbegin(); line != lines.rend() && top + 20 > 0; ++line)
+            if (showAll || line->error)
+            {
+                each(line->text, top);
+                top -= 15;
+            }
     };
     // A dark translucent band behind each line keeps white text readable on
     // a light picture. All bands first, then all text, so each is one batch.

@@ -21,6 +21,12 @@ struct SLaunchOptions
     bool headless = false;
     // Input events to post at given passes (see CEventScript).
     zu::core::CString eventsFile;
+    // Where to write the input of this run as an events file; empty: nowhere.
+    zu::core::CString recordFile;
+    // Only warnings, errors and the script's own lines reach the log.
+    bool quiet = false;
+    // The executable's file name, which messages go out under.
+    zu::core::CString programName = "pellora";
     // Restart the script whenever a file of the game folder changes.
     bool watch = false;
     // Every pass reports this frame time (seconds) instead of the clock's;

@@ -53,12 +53,12 @@ CJoystickDriver::~CJoystickDriver()
 bool CJoystickDriver::initialise()
 {
     if (!m_backend || !m_backend->isReady()) return false;
-    zu::core::zuPrint("Successfully created DirectInput\n");
+    zu::core::zuLogText("Successfully created DirectInput", zu::core::ELL_INFORMATION);
     m_backend->update();
     for (int slot = 0; slot < PAD_SLOTS; ++slot)
         if (m_backend->hasPad(slot))
         {
-            zu::core::zuPrint("Found XBOX device\n");
+            zu::core::zuLogText("Found XBOX device", zu::core::ELL_INFORMATION);
             m_pads[slot].present = true;
             m_pads[slot].productName = nameOrUnknown(m_backend->getPadName(slot));
         }
@@ -70,7 +70,7 @@ bool CJoystickDriver::initialise()
         joystick.connected = joystick.present;
         if (joystick.present)
         {
-            zu::core::zuPrint("Found joystick device\n");
+            zu::core::zuLogText("Found joystick device", zu::core::ELL_INFORMATION);
             joystick.productName = nameOrUnknown(m_backend->getJoystickName(static_cast<int>(i)));
         }
     }
@@ -139,7 +139,8 @@ void CJoystickDriver::setButton(SJoystickState& state, int joystick, int button,
 void CJoystickDriver::arrive(SJoystickState& state, int joystick, const zu::core::CString& name,
                              zu::event::IEventReceiver& target)
 {
-    zu::core::zuPrint(joystick < FIRST_PAD ? "Found joystick device\n" : "Found XBOX device\n");
+    zu::core::zuLogText(joystick < FIRST_PAD ? "Found joystick device" : "Found XBOX device",
+                        zu::core::ELL_INFORMATION);
     state.present = true;
     state.productName = nameOrUnknown(name);
     target.onEvent(SEngineEvent::makeJoystickDevice(zu::event::JoystickAdded, joystick));

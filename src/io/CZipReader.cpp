@@ -52,7 +52,7 @@ const CString& entryName(const SZipFileEntry& entry)
 
 } // namespace
 
-CZipReader* CZipReader::create(zu::io::IReadFile* file)
+CZipReader* CZipReader::create(zu::io::IReadFile* file, bool listMembers)
 {
     if (!file || !file->seek(0)) return nullptr;
     uint8_t signature[4];
@@ -62,6 +62,7 @@ CZipReader* CZipReader::create(zu::io::IReadFile* file)
     file->seek(0);
 
     CZipReader* reader = new CZipReader(file);
+    reader->m_listMembers = listMembers;
     while (reader->scanLocalHeader())
     {
     }
@@ -135,7 +136,8 @@ bool CZipReader::scanLocalHeader()
             zuLog(ELL_ERROR, "CZipReader failed to add %s", entryName(entry).c_str());
             return false;
         }
-        if (keep) zuLog(ELL_INFORMATION, "CZipReader added %s", entryName(entry).c_str());
+        if (keep && m_listMembers)
+            zuLog(ELL_INFORMATION, "CZipReader added %s", entryName(entry).c_str());
     }
     if (keep) m_entries.push_back(std::move(entry));
     return true;

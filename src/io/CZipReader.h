@@ -37,8 +37,10 @@ class CZipReader : public zu::io::IArchiveReader
   public:
     // Scans the archive; null when the file is not a zip archive at all (its
     // first bytes are neither a member header nor an empty archive's end record).
-    // The reader keeps a reference to the file.
-    static CZipReader* create(zu::io::IReadFile* file);
+    // The reader keeps a reference to the file. Each member found is logged
+    // unless listMembers is false (a look into an archive that is opened for
+    // good later, which lists them then).
+    static CZipReader* create(zu::io::IReadFile* file, bool listMembers = true);
 
     ~CZipReader() override;
 
@@ -63,6 +65,7 @@ class CZipReader : public zu::io::IArchiveReader
 
     zu::io::IReadFile* m_file;
     std::vector<SZipFileEntry> m_entries;
+    bool m_listMembers = true;
 };
 
 } // namespace kelvo::io

@@ -21,6 +21,8 @@
 #include "lua/CLuaWChar.h"
 #include "lua/luaCpp/LuaClassBinder.h"
 
+#include <algorithm>
+
 namespace zu::lua
 {
 
@@ -151,21 +153,6 @@ int pushWide(lua_State* L, const CString& text)
     return 1;
 }
 
-// The text of argument n: a WChar's, or a plain string's; false for
-// anything else.
-bool readText(const CLuaArgs& a, int n, CString& out)
-{
-    if (!a.given(n)) return false;
-    if (CLuaWChar* wide = LuaClassBinder<CLuaWChar>::test(a.state(), a.index(n)))
-    {
-        out = wide->getText();
-        return true;
-    }
-    if (!a.isText(n)) return false;
-    out = a.text(n);
-    return true;
-}
-
 bool isLayoutKind(const IGUIElement* e)
 {
     const gui::EGUIElementType type = e->getType();
@@ -179,6 +166,19 @@ gui::EGUIAlignment alignment(int32_t value)
 }
 
 } // namespace
+
+bool readGuiText(const CLuaArgs& a, int n, CString& out)
+{
+    if (!a.given(n)) return false;
+    if (CLuaWChar* wide = LuaClassBinder<CLuaWChar>::test(a.state(), a.index(n)))
+    {
+        out = wide->getText();
+        return true;
+    }
+    if (!a.isText(n)) return false;
+    out = a.text(n);
+    return true;
+}
 
 CGuiElementWrapper::CGuiElementWrapper(lua_State* L, CLuaGuiLibrary* library, int32_t id,
                                        const CString& name, IGUIElement* element)
@@ -399,7 +399,7 @@ int CGuiElementWrapper::setReportOnDraw(const CLuaArgs& a)
 int CGuiElementWrapper::setText(const CLuaArgs& a)
 {
     CString text;
-    if (!m_element || !readText(a, 1, text)) return 0;
+    if (!m_element || !readGuiText(a, 1, text)) return 0;
     m_element->setText(text);
     if (a.flag(2))
         if (auto* label = as<gui::IGUIStaticText>()) label->packSize();
@@ -715,7 +715,7 @@ int CGuiElementWrapper::getTextItem(const CLuaArgs& a)
 int CGuiElementWrapper::addTextItem(const CLuaArgs& a)
 {
     CString text;
-    if (!m_element || !readText(a, 1, text)) return 0;
+    if (!m_element || !readGuiText(a, 1, text)) return 0;
     if (auto* combo = as<gui::IGUIComboBox>()) return pushInt(a.state(), combo->addItem(text));
     if (auto* list = as<gui::IGUIListBox>()) list->addItem(text);
     return 0;
@@ -810,10 +810,19 @@ int CGuiElementWrapper::setAssociatedButton(const CLuaArgs& a)
 }
 
 // Component:setFocus() -> nothing
-// Edit box: takes the keyboard and selects the whole text.
+// Button, check box, combo box, edit box, list box, scroll bar, tab row,
+// radio list (its chosen item): gives it the keyboard focus, drawn as the
+// keys and a pad give it (so a menu can start on its first button). An edit
+// box selects its whole text. A hidden or disabled component does not take
+// it.
 int CGuiElementWrapper::setFocus(const CLuaArgs&)
 {
-    if (auto* edit = as<gui::IGUIEditBox>()) edit->grabFocus();
+    IGUIElement* target = m_element;
+    if (auto* radio = as<gui::IGUIRadioList>())
+        target = radio->getItem(std::max(0, radio->getSelection()));
+    gui::IGUIEnvironment* environment = m_element ? m_element->getEnvironment() : nullptr;
+    if (target && environment && target->isTabStop() && target->isVisible() && target->isEnabled())
+        environment->setKeyboardFocus(target);
     return 0;
 }
 
@@ -897,7 +906,7 @@ int CGuiElementWrapper::addMenuOption(const CLuaArgs& a)
 {
     auto* frame = as<gui::IGUIDetachableFrame>();
     CString text;
-    if (!frame || a.count() < 2 || !readText(a, 1, text)) return 0;
+    if (!frame || a.count() < 2 || !readGuiText(a, 1, text)) return 0;
     frame->addMenuOption(text, a.int32(2));
     return 0;
 }
@@ -971,7 +980,7 @@ int CGuiElementWrapper::addTab(const CLuaArgs& a)
 {
     auto* row = as<gui::IGUITabButtonRow>();
     CString caption;
-    if (!row || !readText(a, 1, caption)) return 0;
+    if (!row || !readGuiText(a, 1, caption)) return 0;
     return pushInt(a.state(), row->addTab(caption, a.flag(2, true)));
 }
 
@@ -1060,7 +1069,7 @@ int CGuiElementWrapper::addRadioButton(const CLuaArgs& a)
 {
     auto* radio = as<gui::IGUIRadioList>();
     CString caption;
-    if (radio && readText(a, 1, caption)) radio->addRadioButton(caption);
+    if (radio && readGuiText(a, 1, caption)) radio->addRadioButton(caption);
     return 0;
 }
 

@@ -24,6 +24,10 @@ namespace zu::lua
 
 class CLuaGuiLibrary;
 
+// The text of argument n: a WChar's, or a plain string's; false for anything
+// else.
+bool readGuiText(const CLuaArgs& args, int n, core::CString& out);
+
 class CGuiElementWrapper : public Lunamatic<CGuiElementWrapper>
 {
   public:

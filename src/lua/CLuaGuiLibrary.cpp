@@ -7,6 +7,7 @@
 #include "gui/IGUIDetachableFrame.h"
 #include "gui/IGUIEditBox.h"
 #include "gui/IGUIEnvironment.h"
+#include "gui/IGUIFileOpenDialog.h"
 #include "gui/IGUIElement.h"
 #include "gui/IGUILayout.h"
 #include "gui/IGUIListBox.h"
@@ -18,9 +19,11 @@
 #include "gui/IGUITabButtonRow.h"
 #include "gui/IGUIWindow.h"
 #include "lua/CGuiElementWrapper.h"
+#include "lua/CLuaWChar.h"
 #include "video/IVideoDriver.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace zu::lua
 {
@@ -100,18 +103,25 @@ int g_setSkin(lua_State* L)
     return 0;
 }
 
-// gui.setFont(file) -> nothing
+// gui.setFont(file) -> boolean
 // Makes the font file (relative to the calling script; a sprite-package font
 // made by pellora-fontgen, or a marker-pixel image font) the font of every
-// component without a font of its own. A file that cannot be loaded leaves
-// the GUI without a font.
+// component without a font of its own, and of the console. A file that
+// cannot be loaded keeps the font there was, prints one line saying so and
+// gives false.
 int g_setFont(lua_State* L)
 {
     CLuaArgs a = arguments(L);
     gui::IGUISkin* target = skin();
     if (!target || !a.isText(1)) return 0;
-    target->setFont(g_library->loadFont(g_library->resolvePath(a, 1)));
-    return 0;
+    gui::IGUIFont* font = g_library->loadFont(g_library->resolvePath(a, 1));
+    if (font)
+        target->setFont(font);
+    else
+        printThroughScript(L, "gui.setFont: cannot load the font \"" + a.text(1) +
+                                  "\"; the font stays as it was");
+    lua_pushboolean(L, font != nullptr);
+    return 1;
 }
 
 // gui.setSkinColor(index, a, r, g, b) -> nothing
@@ -152,6 +162,58 @@ int g_isElementAt(lua_State* L)
     return 1;
 }
 
+// gui.showMessageBox(caption, text [, buttons [, modal [, name]]]) -> Component
+// A message box in the middle of the screen with the caption and the text
+// (WChar values or strings) and its buttons: "ok" (the default), "cancel",
+// "yes" and "no" in one string ("yes no cancel"), or their sum as a number
+// (1 OK, 2 Cancel, 4 Yes, 8 No). Modal (the default) lays a shade over the
+// screen that keeps the rest of the GUI from being clicked. The answer calls
+// onConfirm (OK or Yes), onNo or onCancel (Cancel or the close button) on
+// the component returned; Enter answers Yes or OK, Escape Cancel or No, and
+// the keys and a pad move between the buttons. The box then goes by itself.
+int g_showMessageBox(lua_State* L)
+{
+    if (!g_library) return 0;
+    return g_library->showMessageBox(arguments(L));
+}
+
+// gui.openFileDialog(title [, folder [, modal [, name]]]) -> Component
+// A dialog listing the folders and files of the folder (relative to the
+// calling script, or an alias such as "$USERDATA$"; by default the calling
+// script's folder). Choosing a file and Open (or choosing it twice) calls
+// onFileSelect(path) with the file's path, which ReadFile opens; Cancel or
+// the close button calls onCancel. The dialog then goes by itself. Modal is
+// the default.
+int g_openFileDialog(lua_State* L)
+{
+    if (!g_library) return 0;
+    return g_library->openFileDialog(arguments(L));
+}
+
+// gui.getFocus() -> Component | nil
+// The component that has the keyboard focus (a radio list for one of its
+// choices), or nil.
+int g_getFocus(lua_State* L)
+{
+    if (!g_library) return 0;
+    return g_library->pushFocus(L);
+}
+
+// gui.setKeyboardNavigation(on) -> nothing
+// Whether the arrow keys, Tab, Enter, Space and Escape, and a game pad's
+// d-pad, A and B, work the menus and dialogs (on at the start). With nothing
+// focused, the first arrow or Tab picks the first widget of a window or of
+// the dialog on top; widgets outside windows are left to the mouse, so a
+// game that uses the arrows keeps them. Switch it off when the arrows must
+// reach the game while a window with buttons is on the screen.
+int g_setKeyboardNavigation(lua_State* L)
+{
+    CLuaArgs a = arguments(L);
+    gui::IGUIEnvironment* environment = g_library ? g_library->getEnvironment() : nullptr;
+    if (environment && a.given(1)) environment->setKeyboardNavigation(a.flag(1));
+    return 0;
+}
+
 const luaL_Reg kFunctions[] = {
     {"createComponent", g_createComponent},
     {"removeComponent", g_removeComponent},
@@ -160,8 +222,46 @@ const luaL_Reg kFunctions[] = {
     {"setSkinColor", g_setSkinColor},
     {"setSkinConstant", g_setSkinConstant},
     {"isElementAt", g_isElementAt},
+    {"showMessageBox", g_showMessageBox},
+    {"openFileDialog", g_openFileDialog},
+    {"getFocus", g_getFocus},
+    {"setKeyboardNavigation", g_setKeyboardNavigation},
     {nullptr, nullptr},
 };
+
+// The buttons of a message box: a number of flags, or words.
+int32_t messageBoxButtons(const CLuaArgs& a, int n)
+{
+    int32_t flags = 0;
+    if (a.isNumber(n))
+        flags = a.int32(n) & (gui::EMBF_OK | gui::EMBF_CANCEL | gui::EMBF_YES | gui::EMBF_NO);
+    else if (a.isText(n))
+    {
+        CString words = a.text(n);
+        for (size_t i = 0; i < words.size(); ++i)
+            words[i] = char(std::tolower(static_cast<unsigned char>(words[i])));
+        const struct
+        {
+            const char* word;
+            int32_t flag;
+        } names[] = {{"ok", gui::EMBF_OK},
+                     {"cancel", gui::EMBF_CANCEL},
+                     {"yes", gui::EMBF_YES},
+                     {"no", gui::EMBF_NO}};
+        size_t start = 0;
+        while (start < words.size())
+        {
+            size_t end = start;
+            while (end < words.size() && std::isalpha(static_cast<unsigned char>(words[end])))
+                ++end;
+            for (const auto& name : names)
+                if (end > start && words.substr(start, end - start) == name.word)
+                    flags |= name.flag;
+            start = end + 1;
+        }
+    }
+    return flags ? flags : gui::EMBF_OK;
+}
 
 // The callbacks a script stores in a component's table. Each gets the
 // component first (so function c:onClick() receives it as self).
@@ -195,22 +295,36 @@ const luaL_Reg kFunctions[] = {
 // callback Component.onDraw(self)
 // Every frame while setReportOnDraw is 1 or 2: draw with the video table
 // over (or under) the component's children.
+// callback Component.onPopupClicked(self, id, text)
+// Detachable frame: an option of its menu was chosen: the id and the text
+// (a WChar) it was added with by addMenuOption. onPopupClosed follows.
 // callback Component.onPopupClosed(self)
-// Detachable frame: its menu closed.
-// callback Component.onPopupClicked(self)
-// Detachable frame: an item of its menu was chosen.
+// Detachable frame: its menu closed, with a choice or without.
 // callback Component.onConfirm(self)
-// callback Component.onCancel(self)
+// Message box (gui.showMessageBox): OK or Yes was chosen (or Enter).
 // callback Component.onNo(self)
-// callback Component.onFileSelect(self)
-// Answers of message boxes and file dialogs, for components that report them.
+// Message box: No was chosen (or Escape, when there is no Cancel).
+// callback Component.onCancel(self)
+// Message box: Cancel or its close button (or Escape). File dialog
+// (gui.openFileDialog): Cancel or its close button.
+// callback Component.onFileSelect(self, path)
+// File dialog: a file was chosen (Open, or the file chosen twice); path is
+// the file's full path, which ReadFile opens.
 
-// The callback of a GUI event type; extra arguments: 0 none, 1 the event's
-// value, 2 the mouse button and whether it went down.
+// The callback of a GUI event type and its extra arguments.
+enum EExtra
+{
+    NO_EXTRA,
+    EVENT_VALUE,  // the event's value
+    MOUSE_BUTTON, // the mouse button and whether it went down
+    MENU_OPTION,  // a detachable frame's menu option: its id and its text
+    CHOSEN_FILE   // a file dialog's chosen file
+};
+
 struct SCallback
 {
     const char* name;
-    int extra;
+    EExtra extra;
     int32_t button;
     bool pressed;
 };
@@ -220,13 +334,13 @@ bool callbackOf(event::GUIEventType type, SCallback& out)
     using namespace event;
     switch (type)
     {
-    case GuiFocusLost: out = {"onBlur", 0, 0, false}; return true;
+    case GuiFocusLost: out = {"onBlur", NO_EXTRA, 0, false}; return true;
     case GuiHovered:
-    case GuiButtonHovered: out = {"onEnter", 0, 0, false}; return true;
+    case GuiButtonHovered: out = {"onEnter", NO_EXTRA, 0, false}; return true;
     case GuiLeft:
-    case GuiButtonLeft: out = {"onLeave", 0, 0, false}; return true;
-    case GuiClicked: out = {"onClick", 0, 0, false}; return true;
-    case GuiRightClicked: out = {"onRightClick", 0, 0, false}; return true;
+    case GuiButtonLeft: out = {"onLeave", NO_EXTRA, 0, false}; return true;
+    case GuiClicked: out = {"onClick", NO_EXTRA, 0, false}; return true;
+    case GuiRightClicked: out = {"onRightClick", NO_EXTRA, 0, false}; return true;
     case GuiScrollBarMoved:
     case GuiCheckBoxToggled:
     case GuiRadioChanged:
@@ -234,27 +348,27 @@ bool callbackOf(event::GUIEventType type, SCallback& out)
     case GuiComboBoxChanged:
     case GuiEditBoxChanged:
     case GuiTabChanged:
-    case GuiMenuItemSelected: out = {"onChange", 0, 0, false}; return true;
-    case GuiListBoxSelectedAgain: out = {"onRepeat", 0, 0, false}; return true;
-    case GuiFileSelected: out = {"onFileSelect", 0, 0, false}; return true;
+    case GuiMenuItemSelected: out = {"onChange", NO_EXTRA, 0, false}; return true;
+    case GuiListBoxSelectedAgain: out = {"onRepeat", NO_EXTRA, 0, false}; return true;
+    case GuiFileSelected: out = {"onFileSelect", CHOSEN_FILE, 0, false}; return true;
     case GuiFileDialogCancelled:
-    case GuiMessageBoxCancel: out = {"onCancel", 0, 0, false}; return true;
+    case GuiMessageBoxCancel: out = {"onCancel", NO_EXTRA, 0, false}; return true;
     case GuiMessageBoxYes:
-    case GuiMessageBoxOk: out = {"onConfirm", 0, 0, false}; return true;
-    case GuiMessageBoxNo: out = {"onNo", 0, 0, false}; return true;
-    case GuiEditBoxEnter: out = {"onApply", 0, 0, false}; return true;
-    case GuiTabClosed: out = {"onTabClosed", 1, 0, false}; return true;
-    case GuiHidden: out = {"onHide", 0, 0, false}; return true;
-    case GuiResized: out = {"onResize", 0, 0, false}; return true;
-    case GuiDrawReport: out = {"onDraw", 0, 0, false}; return true;
-    case GuiPopupClosed: out = {"onPopupClosed", 0, 0, false}; return true;
-    case GuiPopupClicked: out = {"onPopupClicked", 0, 0, false}; return true;
-    case GuiLeftReleased: out = {"onClick", 2, 0, false}; return true;
-    case GuiLeftPressed: out = {"onClick", 2, 0, true}; return true;
-    case GuiMiddleReleased: out = {"onClick", 2, 2, false}; return true;
-    case GuiMiddlePressed: out = {"onClick", 2, 2, true}; return true;
-    case GuiRightReleased: out = {"onClick", 2, 1, false}; return true;
-    case GuiRightPressed: out = {"onClick", 2, 1, true}; return true;
+    case GuiMessageBoxOk: out = {"onConfirm", NO_EXTRA, 0, false}; return true;
+    case GuiMessageBoxNo: out = {"onNo", NO_EXTRA, 0, false}; return true;
+    case GuiEditBoxEnter: out = {"onApply", NO_EXTRA, 0, false}; return true;
+    case GuiTabClosed: out = {"onTabClosed", EVENT_VALUE, 0, false}; return true;
+    case GuiHidden: out = {"onHide", NO_EXTRA, 0, false}; return true;
+    case GuiResized: out = {"onResize", NO_EXTRA, 0, false}; return true;
+    case GuiDrawReport: out = {"onDraw", NO_EXTRA, 0, false}; return true;
+    case GuiPopupClosed: out = {"onPopupClosed", NO_EXTRA, 0, false}; return true;
+    case GuiPopupClicked: out = {"onPopupClicked", MENU_OPTION, 0, false}; return true;
+    case GuiLeftReleased: out = {"onClick", MOUSE_BUTTON, 0, false}; return true;
+    case GuiLeftPressed: out = {"onClick", MOUSE_BUTTON, 0, true}; return true;
+    case GuiMiddleReleased: out = {"onClick", MOUSE_BUTTON, 2, false}; return true;
+    case GuiMiddlePressed: out = {"onClick", MOUSE_BUTTON, 2, true}; return true;
+    case GuiRightReleased: out = {"onClick", MOUSE_BUTTON, 1, false}; return true;
+    case GuiRightPressed: out = {"onClick", MOUSE_BUTTON, 1, true}; return true;
     default: return false;
     }
 }
@@ -345,10 +459,56 @@ int CLuaGuiLibrary::createComponent(const CLuaArgs& a)
     }
     if (!element) return 0;
     element->setID(id);
+    return adopt(L, element, id, name);
+}
 
+int CLuaGuiLibrary::adopt(lua_State* L, gui::IGUIElement* element, int32_t id, const CString& name)
+{
     auto* wrapper = new CGuiElementWrapper(L, this, id, name, element);
     m_wrappers.push_back(wrapper);
     wrapper->push();
+    return 1;
+}
+
+int CLuaGuiLibrary::showMessageBox(const CLuaArgs& a)
+{
+    CString caption, text;
+    if (!m_environment || !readGuiText(a, 1, caption) || !readGuiText(a, 2, text)) return 0;
+    const int32_t id = m_nextId++;
+    gui::IGUIElement* box = m_environment->addMessageBox(caption, text, a.flag(4, true),
+                                                         messageBoxButtons(a, 3), nullptr, id);
+    if (!box) return 0;
+    return adopt(a.state(), box, id, a.isText(5) ? a.text(5) : CString());
+}
+
+int CLuaGuiLibrary::openFileDialog(const CLuaArgs& a)
+{
+    CString title;
+    if (!m_environment || !readGuiText(a, 1, title)) return 0;
+    CString folder = a.isText(2) ? resolvePath(a, 2) : scriptFolder(a.state());
+    // The folder of the script without its last slash, as the dialog lists
+    // and walks folders.
+    while (folder.size() > 1 && folder.endsWith("/"))
+        folder = folder.substr(0, folder.size() - 1);
+    if (folder.empty()) folder = ".";
+    const int32_t id = m_nextId++;
+    gui::IGUIFileOpenDialog* dialog =
+        m_environment->addFileOpenDialog(title, a.flag(3, true), nullptr, id, folder);
+    if (!dialog) return 0;
+    return adopt(a.state(), dialog->getWindow(), id, a.isText(4) ? a.text(4) : CString());
+}
+
+int CLuaGuiLibrary::pushFocus(lua_State* L) const
+{
+    gui::IGUIElement* focus = m_environment ? m_environment->getFocus() : nullptr;
+    // The focus may be a part of a component: a radio list's choice.
+    for (gui::IGUIElement* e = focus; e; e = e->getParent())
+        if (CGuiElementWrapper* wrapper = findByElement(e))
+        {
+            wrapper->push();
+            return 1;
+        }
+    lua_pushnil(L);
     return 1;
 }
 
@@ -426,11 +586,16 @@ void CLuaGuiLibrary::discard(CGuiElementWrapper* wrapper)
 
 void CLuaGuiLibrary::queueRemove(const CGuiElementWrapper* wrapper)
 {
+    queueRemove(wrapper->getId());
+}
+
+void CLuaGuiLibrary::queueRemove(int32_t id)
+{
     event::CEventSubscriberList* list = event::CEventSubscriberList::get();
     if (!list) return;
     const int32_t token = g_nextRemoveToken;
     g_nextRemoveToken = token == INT32_MAX ? 1 : token + 1;
-    m_pendingRemovals.emplace_back(token, wrapper->getId());
+    m_pendingRemovals.emplace_back(token, id);
     list->queueEvent(SEngineEvent::makeGui(nullptr, event::GuiRemoveRequest, token));
 }
 
@@ -460,15 +625,49 @@ bool CLuaGuiLibrary::onEvent(const SEngineEvent& event)
     }
     SCallback callback;
     if (!callbackOf(gui.eventType, callback)) return false;
-    if (callback.extra == 1)
-        call(wrapper, callback.name, 1, gui.value, false);
-    else
-        call(wrapper, callback.name, callback.extra, callback.button, callback.pressed);
+    // A dialog that answered goes by itself: its component goes with it once
+    // the answer's callback has run.
+    const bool answered =
+        gui.eventType >= event::GuiFileSelected && gui.eventType <= event::GuiMessageBoxCancel;
+    const int32_t id = wrapper->getId();
+    call(wrapper, callback.name,
+         [&](lua_State* L) -> int
+         {
+             switch (callback.extra)
+             {
+             case EVENT_VALUE:
+                 lua_pushinteger(L, gui.value);
+                 return 1;
+             case MOUSE_BUTTON:
+                 lua_pushinteger(L, callback.button);
+                 lua_pushboolean(L, callback.pressed);
+                 return 2;
+             case MENU_OPTION:
+                 if (auto* frame = dynamic_cast<const gui::IGUIDetachableFrame*>(gui.caller))
+                 {
+                     lua_pushinteger(L, frame->getMenuOptionId(gui.value));
+                     CLuaWChar::pushNew(L, frame->getMenuOptionText(gui.value));
+                     return 2;
+                 }
+                 return 0;
+             case CHOSEN_FILE:
+                 if (auto* dialog = dynamic_cast<const gui::IGUIFileOpenDialog*>(gui.caller))
+                 {
+                     const CString& path = dialog->getFileName();
+                     lua_pushlstring(L, path.c_str(), path.size());
+                     return 1;
+                 }
+                 return 0;
+             default:
+                 return 0;
+             }
+         });
+    if (answered) queueRemove(id);
     return true;
 }
 
-void CLuaGuiLibrary::call(CGuiElementWrapper* wrapper, const char* callback, int extra,
-                          int32_t number, bool flag)
+void CLuaGuiLibrary::call(CGuiElementWrapper* wrapper, const char* callback,
+                          const std::function<int(lua_State*)>& pushExtras)
 {
     lua_State* L = m_state;
     const int top = lua_gettop(L);
@@ -489,8 +688,7 @@ void CLuaGuiLibrary::call(CGuiElementWrapper* wrapper, const char* callback, int
     lua_pushcfunction(L, tracebackHandler);
     lua_insert(L, -2);
     lua_pushvalue(L, top + 1);
-    if (extra >= 1) lua_pushinteger(L, number);
-    if (extra >= 2) lua_pushboolean(L, flag);
+    const int extra = pushExtras(L);
     ++m_callDepth;
     const int status = lua_pcall(L, 1 + extra, 0, top + 2);
     --m_callDepth;

@@ -23,6 +23,7 @@
 #include "lua/luaCpp/LuaHelpers.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace zu::gui
@@ -64,6 +65,12 @@ class CLuaGuiLibrary : public event::IEventReceiver
 
     // gui.createComponent; pushes the component table or nothing.
     int createComponent(const CLuaArgs& args);
+    // gui.showMessageBox and gui.openFileDialog; push the dialog's component.
+    int showMessageBox(const CLuaArgs& args);
+    int openFileDialog(const CLuaArgs& args);
+    // Pushes the component that has the keyboard focus (or holds the
+    // element that has it), or nil.
+    int pushFocus(lua_State* L) const;
     // Removes the component and the components below it; the number of
     // wrappers removed.
     int removeComponent(CGuiElementWrapper* wrapper);
@@ -76,6 +83,7 @@ class CLuaGuiLibrary : public event::IEventReceiver
     // Posts the remove request of the component; it is removed when the
     // subscriber list delivers its queue.
     void queueRemove(const CGuiElementWrapper* wrapper);
+    void queueRemove(int32_t id);
 
     // The file a script names (argument n, text), looked up as every
     // library looks up its resources; empty when the argument is no text.
@@ -89,6 +97,9 @@ class CLuaGuiLibrary : public event::IEventReceiver
     size_t getComponentCount() const { return m_wrappers.size(); }
 
   private:
+    // Makes the component of an element just created with that id and
+    // pushes its table.
+    int adopt(lua_State* L, gui::IGUIElement* element, int32_t id, const core::CString& name);
     // The wrapper of the element when it is one of ours and alive.
     CGuiElementWrapper* findByElement(const gui::IGUIElement* element) const;
     // Removes the components of the element's children, depth first.
@@ -96,9 +107,10 @@ class CLuaGuiLibrary : public event::IEventReceiver
     // Takes the wrapper out of the list; deletes it now, or once the
     // running callback returns.
     void discard(CGuiElementWrapper* wrapper);
-    // Calls the callback stored in the component's table, if any.
-    void call(CGuiElementWrapper* wrapper, const char* callback, int extra, int32_t number,
-              bool flag);
+    // Calls the callback stored in the component's table, if any, with the
+    // component and the arguments pushExtras pushes (it returns how many).
+    void call(CGuiElementWrapper* wrapper, const char* callback,
+              const std::function<int(lua_State*)>& pushExtras);
 
     gui::IGUIEnvironment* m_environment;
     lua_State* m_state;

@@ -3,6 +3,7 @@
 #include "algo/LineIntersection.h"
 #include "core/Version.h"
 #include "event/CEventSubscriberList.h"
+#include "event/KeyNames.h"
 #include "input/IJoystickDriver.h"
 #include "io/IFileList.h"
 #include "io/IFileSystem.h"
@@ -101,6 +102,27 @@ int k_clearPrint(lua_State*)
 {
     if (IKelvoHost* h = host()) h->clearPrint();
     return 0;
+}
+
+// kelvo.setConsoleVisible(visible) -> nothing
+// Shows or hides what the script printed on the on-screen console (a
+// release hides it). Error screens show either way; printing still goes to
+// standard output. A restarted script starts with the console shown.
+int k_setConsoleVisible(lua_State* L)
+{
+    CLuaArgs a = arguments(L);
+    if (a.count() < 1) return 0;
+    if (IKelvoHost* h = host()) h->setConsoleVisible(a.flag(1));
+    return 0;
+}
+
+// kelvo.isConsoleVisible() -> boolean
+// Whether printed lines show on the console.
+int k_isConsoleVisible(lua_State* L)
+{
+    IKelvoHost* h = host();
+    lua_pushboolean(L, h ? h->isConsoleVisible() : true);
+    return 1;
 }
 
 // kelvo.lineIntersects(x1, y1, x2, y2, x3, y3, x4, y4) -> hit, x, y
@@ -305,7 +327,9 @@ net::CNetSession* session()
 // Joins the game hosted at host (a name or dotted address, default
 // "localhost") on port (default 3000) as player (default "luaClient"); the
 // host must run the same game (default "luaGame"). Any session running is
-// ended first. connectSucceeded or connectFailed follows.
+// ended first. It returns at once; connectSucceeded or connectFailed follows
+// on a later pass, "Unable to connect" when the host has not welcomed this
+// game within 10 seconds.
 int k_joinHost(lua_State* L)
 {
     CLuaArgs a = arguments(L);
@@ -496,6 +520,8 @@ const luaL_Reg kFunctions[] = {
     {"dofile", k_dofile},
     {"print", k_print},
     {"clearPrint", k_clearPrint},
+    {"setConsoleVisible", k_setConsoleVisible},
+    {"isConsoleVisible", k_isConsoleVisible},
     {"lineIntersects", k_lineIntersects},
     {"isKeyPressed", k_isKeyPressed},
     {"getMousePosition", k_getMousePosition},
@@ -547,6 +573,16 @@ ITimer* CLuaKelvoLibrary::getTimer()
 void CLuaKelvoLibrary::install(lua_State* L)
 {
     installTable(L, "kelvo", kFunctions);
+    // keys.left, keys.a, keys.f11, keys["7"]: the key codes by name.
+    size_t count = 0;
+    const event::SKeyName* names = event::keyNames(count);
+    lua_createtable(L, 0, int(count));
+    for (size_t i = 0; i < count; ++i)
+    {
+        lua_pushinteger(L, names[i].code);
+        lua_setfield(L, -2, names[i].name);
+    }
+    lua_setglobal(L, "keys");
     // Also known to require, like the standard libraries.
     lua_getglobal(L, "package");
     if (lua_istable(L, -1))

@@ -42,8 +42,9 @@ int CLuaNetBind::startHost(const CLuaArgs& args)
 // NetDevice:joinHost([game [, player [, host [, port]]]]) -> nothing
 // Joins the game (default "luaGame") hosted at host (default "localhost")
 // on port (default 3000) as player (default "luaClient"), ending any session
-// of this object first; onConnect or onFail follows. In raw mode it opens a
-// plain connection to any server.
+// of this object first. It returns at once; onConnect or onFail follows
+// ("Unable to connect" after 10 seconds without a welcome). In raw mode it
+// opens a plain connection to any server.
 int CLuaNetBind::joinHost(const CLuaArgs& args)
 {
     core::CString game = args.text(1, "luaGame"), player = args.text(2, "luaClient");
@@ -78,8 +79,9 @@ int CLuaNetBind::broadcastPacket(const CLuaArgs& args)
 }
 
 // NetDevice:sendData(text) -> nothing
-// Raw mode, once connected: sends the text's bytes (up to a zero byte, if
-// it holds one), without a terminator, to the server.
+// Raw mode, once connected: sends the text to the server, followed by a
+// zero byte, so a server can tell one text from the next. The text ends at
+// its first zero byte: sendData("a\0b") sends "a" and the zero.
 int CLuaNetBind::sendData(const CLuaArgs& args)
 {
     core::CString text = args.text(1);

@@ -633,12 +633,27 @@ int CLuaRaknetInstance::openNat(const CLuaArgs& args)
 
 // RaknetInstance:setUnconnectedPingResponse([text]) -> nothing
 // The text ("" unless given) that answers unconnected pings; readString
-// reads it from an ID_UNCONNECTED_PONG after readTime.
+// reads it from an ID_UNCONNECTED_PONG after readTime. An answer fits in the
+// smallest datagram a peer must take, so at most 337 bytes of text travel:
+// longer text is cut there (before a UTF-8 character that would not fit),
+// with a warning.
 int CLuaRaknetInstance::setUnconnectedPingResponse(const CLuaArgs& args)
 {
     const CString text = args.text(1, "");
+    // The string's 16-bit length goes first.
+    const size_t room = rudp::CRakPeer::MAX_PING_RESPONSE - 2;
+    size_t size = text.size();
+    if (size > room)
+    {
+        size = room;
+        while (size > 0 && (uint8_t(text[size]) & 0xC0) == 0x80)
+            --size;
+        zu::core::zuLog(zu::core::ELL_WARNING,
+                        "setUnconnectedPingResponse: %zu bytes of text; the first %zu are sent",
+                        text.size(), size);
+    }
     rudp::CBitStream response;
-    response.writeString(std::string(text.c_str(), text.size()));
+    response.writeString(std::string(text.c_str(), size));
     m_peer->setOfflinePingResponse(response.data(), response.sizeBytes());
     return 0;
 }

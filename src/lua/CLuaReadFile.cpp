@@ -85,8 +85,11 @@ CLuaReadFile* CLuaReadFile::construct(const CLuaArgs& args)
     {
         CString path = args.text(1);
         file = mode == EFM_COMPRESSED ? openCompressed(fs, path) : fs->createAndOpenFile(path);
+        // A file that is not there yet (a save before the first one) is
+        // ordinary; one that is there and cannot be read is worth a warning.
         if (!file)
-            core::zuLog(core::ELL_WARNING, "ReadFile: could not open '%s'", path.c_str());
+            core::zuLog(fs->existFile(path) ? core::ELL_WARNING : core::ELL_INFORMATION,
+                        "ReadFile: could not open '%s'", path.c_str());
     }
     return new CLuaReadFile(file, mode);
 }

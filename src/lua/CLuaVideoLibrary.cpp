@@ -5,6 +5,7 @@
 #include "gui/IGUIEnvironment.h"
 #include "gui/IGUIFont.h"
 #include "gui/IGUISkin.h"
+#include "io/IFileSystem.h"
 #include "lua/CLuaWChar.h"
 #include "lua/luaCpp/LuaClassBinder.h"
 #include "other/IKelvoDevice.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace zu::lua
 {
@@ -367,6 +369,53 @@ int v_renderRectangle(lua_State* L)
     return 0;
 }
 
+// video.renderCircle(x, y, radius [, filled [, a [, r, g, b]]]) -> nothing
+// A circle around x, y: filled (the default), or with filled false an
+// outline one pixel wide. Colour as for renderRectangle.
+int v_renderCircle(lua_State* L)
+{
+    CLuaArgs a = arguments(L);
+    if (a.count() < 3 || !driver())
+        return 0;
+    driver()->drawCircle({a.toFloat(1), a.toFloat(2)}, a.toFloat(3), a.colour(5), a.flag(4, true));
+    return 0;
+}
+
+// video.renderPolygon(points [, filled [, a [, r, g, b]]]) -> nothing
+// A closed polygon through the points, a table {x1, y1, x2, y2, ...} of at
+// least three corners: filled (the default; concave shapes too), or with
+// filled false its outline one pixel wide. Colour as for renderRectangle. A
+// value that is not a number ends the list; a polygon of more than 512
+// corners draws nothing (the log says so once).
+int v_renderPolygon(lua_State* L)
+{
+    CLuaArgs a = arguments(L);
+    if (a.count() < 1 || !a.isTable(1) || !driver())
+        return 0;
+    const int table = a.index(1);
+    const size_t length = lua_objlen(L, table);
+    if (length / 2 > size_t(video::IVideoDriver::MAX_POLYGON_POINTS))
+    {
+        driver()->drawPolygon(nullptr, int32_t(length / 2), 0, true);
+        return 0;
+    }
+    std::vector<video::SVector2f> points;
+    for (size_t k = 1; k + 1 <= length; k += 2)
+    {
+        lua_rawgeti(L, table, int(k));
+        lua_rawgeti(L, table, int(k + 1));
+        const bool numbers = lua_isnumber(L, -2) && lua_isnumber(L, -1);
+        if (numbers)
+            points.push_back({toFloat(lua_tonumber(L, -2)), toFloat(lua_tonumber(L, -1))});
+        lua_pop(L, 2);
+        if (!numbers)
+            break;
+    }
+    if (points.size() >= 3)
+        driver()->drawPolygon(points.data(), int32_t(points.size()), a.colour(3), a.flag(2, true));
+    return 0;
+}
+
 // video.render2dTexture(textureName, x, y, w, h [, a [, r, g, b]]) -> nothing
 // Draws a whole texture stretched over the rectangle. textureName is an
 // image file path (aliases allowed, not relative to the script), a render
@@ -407,8 +456,7 @@ gui::IGUIFont* font(const CLuaArgs& a, int n)
         return nullptr;
     if (a.isText(n))
         return g_library->getFont(getScriptRelativePath(a, n, g_library->getPathOverrides()));
-    static const CString defaultFont(CLuaVideoLibrary::DEFAULT_FONT);
-    return g_library->getFont(defaultFont);
+    return g_library->getDefaultFont();
 }
 
 // video.renderText(text [, x, y [, align [, fontPath [, a, r, g, b]]]]) -> nothing
@@ -689,6 +737,8 @@ const luaL_Reg kFunctions[] = {
     {"renderSpriteState3d", v_renderSpriteState3d},
     {"renderLine", v_renderLine},
     {"renderRectangle", v_renderRectangle},
+    {"renderCircle", v_renderCircle},
+    {"renderPolygon", v_renderPolygon},
     {"render2dTexture", v_render2dTexture},
     {"getTextureSize", v_getTextureSize},
     {"renderText", v_renderText},
@@ -741,6 +791,19 @@ gui::IGUIFont* CLuaVideoLibrary::getFont(const core::CString& path)
         m_missingFonts.insert(path);
     }
     gui::IGUISkin* skin = m_gui->getSkin();
+    return skin ? skin->getFont() : nullptr;
+}
+
+gui::IGUIFont* CLuaVideoLibrary::getDefaultFont()
+{
+    if (m_hasDefaultFont < 0)
+    {
+        io::IFileSystem* files = m_device ? m_device->getFileSystem() : nullptr;
+        m_hasDefaultFont = files && files->existFile(DEFAULT_FONT) ? 1 : 0;
+    }
+    if (m_hasDefaultFont)
+        return getFont(DEFAULT_FONT);
+    gui::IGUISkin* skin = m_gui ? m_gui->getSkin() : nullptr;
     return skin ? skin->getFont() : nullptr;
 }
 

@@ -82,6 +82,9 @@ public:
     // The font of that file, or the skin's when it cannot be loaded. A file
     // that failed once is not tried again on every frame.
     gui::IGUIFont* getFont(const core::CString& path);
+    // The game's pellora/font.fnt, or the skin's font when the game has none
+    // (not a missing file: the built-in font is the documented fallback).
+    gui::IGUIFont* getDefaultFont();
 
     // The library while it exists (the table's functions find it here).
     static CLuaVideoLibrary* get();
@@ -113,6 +116,8 @@ private:
     std::vector<video::ISpriteAnimationState*> m_states;
     int32_t m_firstFree = 0;
     std::set<core::CString> m_missingFonts;
+    // Whether the game has a font.fnt, once asked: -1 not yet, 0 no, 1 yes.
+    int m_hasDefaultFont = -1;
     scene::ISceneManager* m_scene = nullptr;
     scene::ICameraSceneNode* m_camera = nullptr;
     std::vector<scene::ISceneNode*> m_sceneNodes;

@@ -40,7 +40,10 @@ CLuaXMLReader* CLuaXMLReader::construct(const CLuaArgs& args)
     CString path = args.text(1);
     io::IFileSystem* fs = CLuaFileLibrary::getFileSystem();
     io::IXMLReader* reader = fs ? fs->createXMLReader(path) : nullptr;
-    if (!reader) core::zuLog(core::ELL_WARNING, "XMLReader: could not open '%s'", path.c_str());
+    // As with ReadFile, a missing file (settings not saved yet) is ordinary.
+    if (!reader)
+        core::zuLog(fs && fs->existFile(path) ? core::ELL_WARNING : core::ELL_INFORMATION,
+                    "XMLReader: could not open '%s'", path.c_str());
     return new CLuaXMLReader(reader);
 }
 

@@ -27,6 +27,10 @@ class IKelvoHost
     // Appends one line to the print console and logs it.
     virtual void addPrintLine(const core::CString& line) = 0;
     virtual void clearPrint() = 0;
+    // Whether the console shows what the script printed (error reports
+    // always show).
+    virtual void setConsoleVisible(bool) {}
+    virtual bool isConsoleVisible() const { return true; }
     // The cursor position of the last mouse-move event.
     virtual int getMouseX() const = 0;
     virtual int getMouseY() const = 0;

@@ -131,7 +131,8 @@ void CNetSession::broadcastPacket(const void* packet, size_t size)
 void CNetSession::sendText(const core::CString& text)
 {
     if (!m_active || !m_device) return;
-    if (m_device->send(HOST_CLIENT_ID, text.c_str(), int32_t(text.size()),
+    // The terminator of c_str counts, so a text without a zero byte ends with one.
+    if (m_device->send(HOST_CLIENT_ID, text.c_str(), int32_t(text.size() + 1),
                        SEND_TEXT | SEND_QUEUED) >= 0)
         queued();
 }

@@ -46,7 +46,8 @@ class CNetSession : public IPacketEventReceiver
     void sendPacket(int32_t clientId, const void* packet, size_t size);
     // While active: a packet to every client of this host; a client has none.
     void broadcastPacket(const void* packet, size_t size);
-    // While active: the text up to, not including, its zero byte, to the host.
+    // While active: the text up to its first zero byte, and that zero, to
+    // the host.
     void sendText(const core::CString& text);
     // Closes every connection and drops what they left undelivered.
     void disconnect();

@@ -38,14 +38,17 @@ CSocket& CSocket::operator=(CSocket&& other) noexcept
     return *this;
 }
 
-bool CSocket::resolveIPv4(const zu::core::CString& host, uint32_t& address)
+bool CSocket::parseIPv4(const zu::core::CString& text, uint32_t& address)
 {
     in_addr parsed;
-    if (inet_pton(AF_INET, host.c_str(), &parsed) == 1)
-    {
-        address = parsed.s_addr;
-        return true;
-    }
+    if (inet_pton(AF_INET, text.c_str(), &parsed) != 1) return false;
+    address = parsed.s_addr;
+    return true;
+}
+
+bool CSocket::resolveIPv4(const zu::core::CString& host, uint32_t& address)
+{
+    if (parseIPv4(host, address)) return true;
     if (!sys::startup()) return false;
     addrinfo hints{};
     hints.ai_family = AF_INET;
@@ -103,16 +106,52 @@ CSocket CSocket::accept()
         if (fd != sys::kNoSocket)
         {
             sys::setOption(fd, IPPROTO_TCP, TCP_NODELAY, 1);
+            sys::prepareStream(fd);
             return CSocket(fd);
         }
         if (!sys::isInterrupted(sys::lastError())) return CSocket();
     }
 }
 
-bool CSocket::connect(uint32_t address, uint16_t port)
+bool CSocket::create()
 {
     if (!open()) return false;
     sys::setOption(m_fd, IPPROTO_TCP, TCP_NODELAY, 1);
+    return true;
+}
+
+CSocket::EConnect CSocket::beginConnect(uint32_t address, uint16_t port)
+{
+    if (m_fd == sys::kNoSocket) return CONNECT_FAILED;
+    sys::setBlocking(m_fd, false);
+    sockaddr_in remote = socketAddress(address, port);
+    if (::connect(m_fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0)
+    {
+        sys::prepareStream(m_fd);
+        return CONNECT_DONE;
+    }
+    // An interrupted connection attempt goes on by itself.
+    return sys::isConnectPending(sys::lastError()) ? CONNECT_WAITING : CONNECT_FAILED;
+}
+
+CSocket::EConnect CSocket::awaitConnect(uint32_t ms)
+{
+    if (m_fd == sys::kNoSocket) return CONNECT_FAILED;
+    switch (sys::awaitConnect(m_fd, ms))
+    {
+    case sys::CONNECT_PENDING:
+        return CONNECT_WAITING;
+    case sys::CONNECT_REFUSED:
+        return CONNECT_FAILED;
+    default:
+        sys::prepareStream(m_fd);
+        return CONNECT_DONE;
+    }
+}
+
+bool CSocket::connect(uint32_t address, uint16_t port)
+{
+    if (!create()) return false;
     sockaddr_in remote = socketAddress(address, port);
     if (::connect(m_fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0)
     {
@@ -121,7 +160,20 @@ bool CSocket::connect(uint32_t address, uint16_t port)
         sys::setLastError(error);
         return false;
     }
+    sys::prepareStream(m_fd);
     return true;
+}
+
+ptrdiff_t CSocket::sendSome(const void* bytes, size_t size)
+{
+    for (;;)
+    {
+        const ptrdiff_t n = sys::sendNow(m_fd, bytes, size);
+        if (n >= 0) return n;
+        const int error = sys::lastError();
+        if (sys::isWouldBlock(error)) return 0;
+        if (!sys::isInterrupted(error)) return -1;
+    }
 }
 
 size_t CSocket::sendAll(const void* bytes, size_t size)
@@ -130,7 +182,7 @@ size_t CSocket::sendAll(const void* bytes, size_t size)
     size_t sent = 0;
     while (sent < size && m_fd != sys::kNoSocket)
     {
-        const ptrdiff_t n = sys::send(m_fd, from + sent, size - sent);
+        const ptrdiff_t n = sys::sendWaiting(m_fd, from + sent, size - sent);
         if (n > 0)
             sent += size_t(n);
         else if (n < 0 && sys::isInterrupted(sys::lastError()))
@@ -141,17 +193,12 @@ size_t CSocket::sendAll(const void* bytes, size_t size)
     return sent;
 }
 
-void CSocket::setSendTimeout(uint32_t ms)
-{
-    sys::setSendTimeout(m_fd, ms);
-}
-
 ptrdiff_t CSocket::receive(void* buffer, size_t size)
 {
     if (size == 0) return -1;
     for (;;)
     {
-        const ptrdiff_t n = sys::receive(m_fd, buffer, size);
+        const ptrdiff_t n = sys::receiveWaiting(m_fd, buffer, size);
         if (n >= 0 || !sys::isInterrupted(sys::lastError())) return n;
     }
 }

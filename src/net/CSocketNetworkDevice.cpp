@@ -63,6 +63,12 @@ size_t CSocketNetworkDevice::getClientCount() const
     return m_clients.size();
 }
 
+size_t CSocketNetworkDevice::getUnsent(int32_t clientId) const
+{
+    ConnectionPtr connection = clientId == HOST_CLIENT_ID ? m_main : findClient(clientId);
+    return connection ? connection->getUnsent() : 0;
+}
+
 int32_t CSocketNetworkDevice::startServer(IPacketEventReceiver* receiver,
                                           const SSessionParameters& parameters)
 {
@@ -93,24 +99,111 @@ int32_t CSocketNetworkDevice::connect(IPacketEventReceiver* receiver,
     closeAll();
     beginSession(receiver, parameters);
 
-    uint32_t address = 0;
     CSocket socket;
-    if (parameters.port < 0 || parameters.port > 65535 ||
-        !CSocket::resolveIPv4(parameters.hostAddress, address) ||
-        !socket.connect(address, uint16_t(parameters.port)))
+    if (parameters.port < 0 || parameters.port > 65535 || parameters.hostAddress.empty() ||
+        !socket.create())
     {
         zuLog(zu::core::ELL_WARNING, "%s: cannot connect to %s port %d", m_name.c_str(),
               parameters.hostAddress.c_str(), int(parameters.port));
         raise(NEK_CONNECT_FAILED, 0, 0);
         return -1;
     }
-    socket.setSendTimeout(SEND_TIMEOUT_MS);
     m_role = ROLE_CLIENT;
     ConnectionPtr main = std::make_shared<CNetConnection>(HOST_CLIENT_ID, std::move(socket));
     m_main = main;
-    main->start([this, main] { receiveLoop(main); });
-    if (m_mode == MODE_RAW) raise(NEK_CONNECTED, 0, 0);
+    main->start([this, main] { connectLoop(main); });
     return 0;
+}
+
+void CSocketNetworkDevice::connectLoop(const ConnectionPtr& main)
+{
+    if (!reach(*main))
+    {
+        if (main->isRunning())
+            zuLog(zu::core::ELL_WARNING, "%s: cannot connect to %s port %d: %s", m_name.c_str(),
+                  m_parameters.hostAddress.c_str(), int(m_parameters.port),
+                  CSocket::lastError().c_str());
+        failJoin(*main, NEK_CONNECT_FAILED);
+        return;
+    }
+    if (m_mode == MODE_RAW)
+    {
+        if (!main->settleHandshake(CNetConnection::HANDSHAKE_WELCOMED)) return;
+        raise(NEK_CONNECTED, 0, 0);
+    }
+    receiveLoop(main);
+}
+
+namespace
+{
+
+// Looks a name up on a thread of its own, so that a slow name server keeps
+// the connection's thread only as long as it runs. A lookup left behind
+// finishes on its own and frees what it shares.
+struct SLookup
+{
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    bool found = false;
+    uint32_t address = 0;
+};
+
+std::shared_ptr<SLookup> startLookup(const CString& host)
+{
+    auto lookup = std::make_shared<SLookup>();
+    try
+    {
+        std::thread(
+            [lookup, host]
+            {
+                uint32_t address = 0;
+                const bool found = CSocket::resolveIPv4(host, address);
+                std::lock_guard<std::mutex> hold(lookup->lock);
+                lookup->found = found;
+                lookup->address = address;
+                lookup->done = true;
+                lookup->finished.notify_all();
+            })
+            .detach();
+    }
+    catch (const std::system_error&)
+    {
+        lookup->done = true;
+    }
+    return lookup;
+}
+
+// How long the connection's thread waits at a time before it looks whether
+// it should stop.
+constexpr uint32_t CONNECT_STEP_MS = 20;
+
+} // namespace
+
+bool CSocketNetworkDevice::reach(CNetConnection& main)
+{
+    uint32_t address = 0;
+    if (!CSocket::parseIPv4(m_parameters.hostAddress, address))
+    {
+        std::shared_ptr<SLookup> lookup = startLookup(m_parameters.hostAddress);
+        std::unique_lock<std::mutex> hold(lookup->lock);
+        while (!lookup->done && main.isRunning())
+            lookup->finished.wait_for(hold, std::chrono::milliseconds(CONNECT_STEP_MS));
+        if (!lookup->found) return false;
+        address = lookup->address;
+    }
+    CSocket& socket = main.getSocket();
+    CSocket::EConnect state = socket.beginConnect(address, uint16_t(m_parameters.port));
+    while (state == CSocket::CONNECT_WAITING && main.isRunning())
+        state = socket.awaitConnect(CONNECT_STEP_MS);
+    return state == CSocket::CONNECT_DONE && main.isRunning();
+}
+
+void CSocketNetworkDevice::failJoin(CNetConnection& main, int32_t kind)
+{
+    if (m_closing || !main.settleHandshake(CNetConnection::HANDSHAKE_REFUSED)) return;
+    main.stop();
+    raise(kind, 0, 0);
 }
 
 void CSocketNetworkDevice::beginSession(IPacketEventReceiver* receiver,
@@ -134,12 +227,16 @@ void CSocketNetworkDevice::closeAll()
     // What the game queued leaves before the connections close.
     flush();
     m_closing = true;
-    if (m_role == ROLE_CLIENT && m_mode == MODE_PACKET && m_main && m_main->isRunning())
+    if (m_role == ROLE_CLIENT && m_mode == MODE_PACKET && m_main && m_main->isRunning() &&
+        m_main->isWelcomed())
     {
         uint8_t notice[PACKET_HEADER_SIZE];
         zu::core::writeLE16(notice, CP_DISCONNECT);
         zu::core::writeLE16(notice + 2, PACKET_HEADER_SIZE);
-        int sent = m_main->send(notice, sizeof notice) ? int(sizeof notice) : -1;
+        // Sent only when it left with everything before it.
+        int sent = m_main->send(notice, sizeof notice) && m_main->getUnsent() == 0
+                       ? int(sizeof notice)
+                       : -1;
         zuPrint("Disconnection message from %s, %d bytes sent\n", m_name.c_str(), sent);
         if (sent > 0)
         {
@@ -234,8 +331,12 @@ int32_t CSocketNetworkDevice::send(int32_t clientId, const void* bytes, int32_t 
     size_t size = 0;
     uint8_t scrambled[PACKET_MAX_SIZE];
     if (flags & SEND_TEXT)
-        size = length > 0 ? strnlen(static_cast<const char*>(bytes), size_t(length))
-                          : strlen(static_cast<const char*>(bytes));
+    {
+        // The text and the zero that ends it, so a reader can tell texts apart.
+        const char* text = static_cast<const char*>(bytes);
+        size = length > 0 ? strnlen(text, size_t(length)) : strlen(text);
+        if (length <= 0 || size < size_t(length)) ++size;
+    }
     else
     {
         if (m_mode == MODE_RAW)
@@ -260,31 +361,23 @@ int32_t CSocketNetworkDevice::send(int32_t clientId, const void* bytes, int32_t 
         }
     }
 
-    const bool queue = (flags & SEND_QUEUED) != 0;
+    ConnectionPtr connection;
     if (clientId == HOST_CLIENT_ID)
     {
-        if (m_role != ROLE_CLIENT || !m_main) return -1;
-        if (queue)
-        {
-            m_main->queue(data, size);
-            m_queued = true;
-            return int32_t(size);
-        }
-        if (m_main->send(data, size)) return int32_t(size);
-        // Part of a packet went out: the stream cannot be framed any more.
-        m_main->getSocket().shutdown();
-        return -1;
+        if (m_role != ROLE_CLIENT) return -1;
+        connection = m_main;
     }
-    ConnectionPtr client = findClient(clientId);
-    if (!client) return -1;
-    if (queue)
+    else
+        connection = findClient(clientId);
+    // Game data follows the handshake: the peer's first packets must be its.
+    if (!connection || !connection->isRunning() || !connection->isWelcomed()) return -1;
+    const bool queue = (flags & SEND_QUEUED) != 0;
+    if (queue ? connection->queue(data, size) : connection->send(data, size))
     {
-        client->queue(data, size);
-        m_queued = true;
+        m_queued = m_queued || queue;
         return int32_t(size);
     }
-    if (client->send(data, size)) return int32_t(size);
-    lostClient(client);
+    lose(connection);
     return -1;
 }
 
@@ -292,14 +385,29 @@ void CSocketNetworkDevice::flush()
 {
     if (!m_queued) return;
     m_queued = false;
-    if (m_main && !m_main->flush()) m_main->getSocket().shutdown();
+    if (m_main && !m_main->flush()) lose(m_main);
     std::vector<ConnectionPtr> clients;
     {
         std::lock_guard<std::mutex> lock(m_clientsLock);
         clients = m_clients;
     }
     for (const ConnectionPtr& client : clients)
-        if (!client->flush()) lostClient(client);
+        if (!client->flush()) lose(client);
+}
+
+void CSocketNetworkDevice::sendWaiting()
+{
+    std::vector<ConnectionPtr> connections;
+    {
+        std::lock_guard<std::mutex> lock(m_clientsLock);
+        connections = m_clients;
+    }
+    if (m_main) connections.push_back(m_main);
+    const auto now = CNetConnection::Clock::now();
+    for (const ConnectionPtr& connection : connections)
+        if (!connection->flush() ||
+            connection->isStalled(now, std::chrono::milliseconds(m_stallTimeoutMs)))
+            lose(connection);
 }
 
 void CSocketNetworkDevice::broadcast(const void* bytes, int32_t length, int32_t flags,
@@ -369,18 +477,38 @@ void CSocketNetworkDevice::removeClient(const ConnectionPtr& connection)
     if (!own) connection->join();
 }
 
-void CSocketNetworkDevice::lostClient(const ConnectionPtr& connection)
+void CSocketNetworkDevice::lose(const ConnectionPtr& connection)
 {
-    // A client that cannot take its packets is gone as surely as one whose
+    // A peer that cannot take its packets is gone as surely as one whose
     // stream ended: the session hears of it once, from whichever side
     // noticed first.
-    if (connection->withdraw()) connectionClosed(connection);
+    if (!connection->withdraw()) return;
+    zuLog(zu::core::ELL_WARNING,
+          "%s: closing the connection of %d: it failed, or takes too little of what is sent "
+          "to it (%zu bytes wait)",
+          m_name.c_str(), int(connection->getId()), connection->getUnsent());
+    connectionClosed(connection);
 }
 
 void CSocketNetworkDevice::update()
 {
+    sendWaiting();
     dropSilentClients();
+    dropSilentHost();
     reapRetired();
+}
+
+void CSocketNetworkDevice::dropSilentHost()
+{
+    ConnectionPtr main = m_main;
+    if (m_role != ROLE_CLIENT || !main || main->isSettled() ||
+        CNetConnection::Clock::now() - main->getCreated() <
+            std::chrono::milliseconds(m_connectTimeoutMs))
+        return;
+    zuLog(zu::core::ELL_WARNING, "%s: %s port %d did not welcome this client within %u ms",
+          m_name.c_str(), m_parameters.hostAddress.c_str(), int(m_parameters.port),
+          unsigned(m_connectTimeoutMs));
+    failJoin(*main, NEK_CONNECT_FAILED);
 }
 
 void CSocketNetworkDevice::dropSilentClients()
@@ -457,7 +585,6 @@ void CSocketNetworkDevice::acceptLoop()
 
 void CSocketNetworkDevice::greet(CSocket socket)
 {
-    socket.setSendTimeout(SEND_TIMEOUT_MS);
     ConnectionPtr client = std::make_shared<CNetConnection>(m_nextClientId++, std::move(socket));
     bool room;
     {
@@ -557,7 +684,9 @@ bool CSocketNetworkDevice::onPacket(const ConnectionPtr& connection, const uint8
 {
     if (!connection->isRunning()) return false;
     uint16_t type = zu::core::readLE16(packet);
-    if (!isControlType(type)) return deliver(*connection, packet, length);
+    if (!isControlType(type))
+        return connection->isWelcomed() ? deliver(*connection, packet, length)
+                                        : refuseEarlyData(connection);
     switch (type)
     {
     case CP_SERVER_HELLO:
@@ -600,6 +729,9 @@ bool CSocketNetworkDevice::onServerHello(CNetConnection& connection, const uint8
     }
     case HCSR_WELCOME:
         zuPrint("HCSR_WELCOME\n");
+        // A second welcome changes nothing; one after joining timed out is too late.
+        if (!connection.settleHandshake(CNetConnection::HANDSHAKE_WELCOMED))
+            return connection.isWelcomed();
         m_ownKey = key;
         m_ownId = id;
         raise(NEK_CONNECTED, 0, id);
@@ -621,10 +753,18 @@ bool CSocketNetworkDevice::onServerHello(CNetConnection& connection, const uint8
     }
     // Refused: the connection closes, and no disconnect event or notice
     // follows the refusal; it is closed before anyone hears of it.
-    m_closing = true;
-    connection.stop();
-    m_disconnected = true;
-    raise(refusal, 0, 0);
+    failJoin(connection, refusal);
+    return false;
+}
+
+bool CSocketNetworkDevice::refuseEarlyData(const ConnectionPtr& connection)
+{
+    zuLog(zu::core::ELL_WARNING, "%s: %s %d sent data before its handshake was done; closed",
+          m_name.c_str(), m_role == ROLE_CLIENT ? "the host" : "client", int(connection->getId()));
+    if (m_role == ROLE_CLIENT)
+        failJoin(*connection, NEK_CONNECT_FAILED);
+    else if (connection->settleHandshake(CNetConnection::HANDSHAKE_REFUSED))
+        removeClient(connection);
     return false;
 }
 

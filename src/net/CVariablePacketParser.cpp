@@ -71,6 +71,9 @@ core::CString CVariablePacketParser::readWideString()
 void CVariablePacketParser::readValues(IPacketValueVisitor& visitor)
 {
     core::CString signature = readString();
+    // Unknown characters are told once per packet, however many it holds.
+    char firstUnknown = 0;
+    size_t unknown = 0;
     for (size_t i = 0; i < signature.size(); ++i)
     {
         int index = int(i) + 1;
@@ -92,10 +95,15 @@ void CVariablePacketParser::readValues(IPacketValueVisitor& visitor)
             visitor.onNil(index);
             break;
         default:
-            core::zuPrint("Encountered unparseable packet variable: %c\n", signature[i]);
+            if (unknown++ == 0) firstUnknown = signature[i];
             visitor.onNil(index);
         }
     }
+    if (unknown == 1)
+        core::zuPrint("Encountered unparseable packet variable: %c\n", firstUnknown);
+    else if (unknown > 1)
+        core::zuPrint("Encountered unparseable packet variable: %c (%zu unknown in this packet)\n",
+                      firstUnknown, unknown);
 }
 
 } // namespace zu::net

@@ -33,7 +33,8 @@ class CVariablePacketParser
     core::CString readWideString();
 
     // Reads the signature and then one value per character; an unknown
-    // character prints a line, gives nil and reads nothing.
+    // character gives nil and reads nothing, and a packet that holds any
+    // prints one line about them.
     void readValues(IPacketValueVisitor& visitor);
 
   private:

@@ -34,9 +34,11 @@ class INetworkDevice : public virtual IUnknown
     // The host's first IPv4 address as dotted text.
     virtual core::CString getLocalAddress() = 0;
     // Sends one packet (its own length field says how long; `length` is how
-    // many bytes the caller holds) or, with SEND_TEXT, a text up to its zero
-    // byte. With SEND_QUEUED the bytes wait for flush, so the packets of one
-    // turn go out in one write. The number of bytes sent (or queued), or -1.
+    // many bytes the caller holds) or, with SEND_TEXT, a text up to and with
+    // its first zero byte (without one when none lies within `length`).
+    // With SEND_QUEUED the bytes wait for flush, so the packets of one turn
+    // go out in one write. Sending never waits for the peer. The number of
+    // bytes sent (or queued), or -1.
     virtual int32_t send(int32_t clientId, const void* bytes, int32_t length, int32_t flags) = 0;
     // send to every client of the host except one, in order of acceptance.
     virtual void broadcast(const void* bytes, int32_t length, int32_t flags,

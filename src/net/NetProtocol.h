@@ -55,7 +55,7 @@ enum ENetworkEventKind : int32_t
 
 enum ESendFlags : int32_t
 {
-    SEND_TEXT = 1,      // the bytes are text up to their zero byte
+    SEND_TEXT = 1,      // the bytes are text: up to and with their first zero byte
     SEND_SCRAMBLED = 2, // the packet body is scrambled with the recipient's key
     SEND_QUEUED = 4     // kept until the device's flush (or the connection's next send)
 };

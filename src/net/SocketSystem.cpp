@@ -94,10 +94,10 @@ zu::core::CString errorText(int error)
     return result;
 }
 
-bool setNonBlocking(Handle socket)
+bool setBlocking(Handle socket, bool blocking)
 {
-    u_long on = 1;
-    return ioctlsocket(socket, FIONBIO, &on) == 0;
+    u_long nonBlocking = blocking ? 0 : 1;
+    return ioctlsocket(socket, FIONBIO, &nonBlocking) == 0;
 }
 
 int setOption(Handle socket, int level, int name, int value)
@@ -113,27 +113,75 @@ void allowQuickRebind(Handle socket)
     setOption(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, 1);
 }
 
-void setSendTimeout(Handle socket, uint32_t ms)
-{
-    const DWORD timeout = ms;
-    ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout),
-                 sizeof timeout);
-}
-
 // Windows' calls take int lengths: larger blocks go in int-sized pieces.
 namespace
 {
 int clampLength(size_t size) { return size > 0x7fffffff ? 0x7fffffff : int(size); }
+
+// Waits up to the time for the socket to be readable or writable.
+void waitFor(Handle socket, SHORT events, int ms)
+{
+    WSAPOLLFD fd = {socket, events, 0};
+    WSAPoll(&fd, 1, ms);
+}
+
+// The slice a waiting call sleeps before it tries again: a socket shut down
+// by another thread is noticed within it.
+constexpr int kWaitSliceMs = 50;
 } // namespace
 
-ptrdiff_t send(Handle socket, const void* bytes, size_t size)
+void prepareStream(Handle socket) { setBlocking(socket, false); }
+
+ptrdiff_t sendNow(Handle socket, const void* bytes, size_t size)
 {
     return ::send(socket, static_cast<const char*>(bytes), clampLength(size), 0);
 }
 
-ptrdiff_t receive(Handle socket, void* buffer, size_t size)
+ptrdiff_t sendWaiting(Handle socket, const void* bytes, size_t size)
 {
-    return ::recv(socket, static_cast<char*>(buffer), clampLength(size), 0);
+    for (;;)
+    {
+        const int n = ::send(socket, static_cast<const char*>(bytes), clampLength(size), 0);
+        if (n >= 0 || WSAGetLastError() != WSAEWOULDBLOCK) return n;
+        waitFor(socket, POLLWRNORM, kWaitSliceMs);
+    }
+}
+
+ptrdiff_t receiveWaiting(Handle socket, void* buffer, size_t size)
+{
+    for (;;)
+    {
+        const int n = ::recv(socket, static_cast<char*>(buffer), clampLength(size), 0);
+        if (n >= 0 || WSAGetLastError() != WSAEWOULDBLOCK) return n;
+        waitFor(socket, POLLRDNORM, kWaitSliceMs);
+    }
+}
+
+bool isWouldBlock(int error) { return error == WSAEWOULDBLOCK; }
+bool isConnectPending(int error) { return error == WSAEWOULDBLOCK || error == WSAEINTR; }
+
+EConnectState awaitConnect(Handle socket, uint32_t ms)
+{
+    // select, not WSAPoll: only select reports a refused connection on every
+    // Windows (in the exception set).
+    fd_set writable, failed;
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    FD_SET(socket, &writable);
+    FD_SET(socket, &failed);
+    timeval timeout{long(ms / 1000), long((ms % 1000) * 1000)};
+    const int ready = ::select(0, nullptr, &writable, &failed, &timeout);
+    if (ready == 0) return CONNECT_PENDING;
+    int error = 0;
+    int length = sizeof error;
+    if (ready < 0 || FD_ISSET(socket, &failed) ||
+        ::getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) != 0 ||
+        error != 0)
+    {
+        if (error) WSASetLastError(error);
+        return CONNECT_REFUSED;
+    }
+    return CONNECT_READY;
 }
 
 ptrdiff_t sendTo(Handle socket, const void* bytes, size_t size, const sockaddr* to,
@@ -190,7 +238,7 @@ bool waitReadable(Handle first, Handle second, int timeoutMs, bool& firstReady, 
 bool openWakeChannel(Handle& read, Handle& write)
 {
     read = write = kNoSocket;
-    Handle socket = openSocket(AF_INET, SOCK_DGRAM);
+    const Handle socket = openSocket(AF_INET, SOCK_DGRAM);
     if (socket == kNoSocket) return false;
     sockaddr_in local{};
     local.sin_family = AF_INET;
@@ -199,7 +247,7 @@ bool openWakeChannel(Handle& read, Handle& write)
     if (::bind(socket, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
         ::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length) != 0 ||
         ::connect(socket, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-        !setNonBlocking(socket))
+        !setBlocking(socket, false))
     {
         closeSocket(socket);
         return false;
@@ -257,10 +305,11 @@ zu::core::CString errorText(int error)
     return strerror_r(error, text, sizeof text);
 }
 
-bool setNonBlocking(Handle socket)
+bool setBlocking(Handle socket, bool blocking)
 {
     const int flags = fcntl(socket, F_GETFL, 0);
-    return flags >= 0 && fcntl(socket, F_SETFL, flags | O_NONBLOCK) == 0;
+    return flags >= 0 &&
+           fcntl(socket, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK) == 0;
 }
 
 int setOption(Handle socket, int level, int name, int value)
@@ -270,22 +319,39 @@ int setOption(Handle socket, int level, int name, int value)
 
 void allowQuickRebind(Handle socket) { setOption(socket, SOL_SOCKET, SO_REUSEADDR, 1); }
 
-void setSendTimeout(Handle socket, uint32_t ms)
+void prepareStream(Handle socket) { setBlocking(socket, true); }
+
+ptrdiff_t sendNow(Handle socket, const void* bytes, size_t size)
 {
-    timeval timeout{};
-    timeout.tv_sec = ms / 1000;
-    timeout.tv_usec = (ms % 1000) * 1000;
-    ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    return ::send(socket, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
-ptrdiff_t send(Handle socket, const void* bytes, size_t size)
+ptrdiff_t sendWaiting(Handle socket, const void* bytes, size_t size)
 {
     return ::send(socket, bytes, size, MSG_NOSIGNAL);
 }
 
-ptrdiff_t receive(Handle socket, void* buffer, size_t size)
+ptrdiff_t receiveWaiting(Handle socket, void* buffer, size_t size)
 {
     return ::recv(socket, buffer, size, 0);
+}
+
+bool isWouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+bool isConnectPending(int error) { return error == EINPROGRESS || error == EINTR; }
+
+EConnectState awaitConnect(Handle socket, uint32_t ms)
+{
+    pollfd waiting{socket, POLLOUT, 0};
+    const int ready = ::poll(&waiting, 1, int(ms));
+    if (ready == 0 || (ready < 0 && errno == EINTR)) return CONNECT_PENDING;
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (ready < 0 || getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
+    {
+        if (error) errno = error;
+        return CONNECT_REFUSED;
+    }
+    return CONNECT_READY;
 }
 
 ptrdiff_t sendTo(Handle socket, const void* bytes, size_t size, const sockaddr* to,

@@ -52,22 +52,43 @@ bool isAddressUnavailable(int error);
 bool isFamilyUnsupported(int error);
 zu::core::CString errorText(int error);
 
-bool setNonBlocking(Handle socket);
+bool setBlocking(Handle socket, bool blocking);
 int setOption(Handle socket, int level, int name, int value);
 // Lets a listener bind a port whose last connections are still closing,
 // without letting two listeners share the port.
 void allowQuickRebind(Handle socket);
-// Sends that wait longer than this fail (0: wait forever).
-void setSendTimeout(Handle socket, uint32_t ms);
 
-// Sends and receives; -1 on failure. A send to a closed peer is an error,
-// never a signal.
-ptrdiff_t send(Handle socket, const void* bytes, size_t size);
-ptrdiff_t receive(Handle socket, void* buffer, size_t size);
+// A connected TCP socket made ready for the calls below: blocking on POSIX,
+// where sendNow asks for no waiting call by call; non-blocking on Windows,
+// which has no such flag, where receiveWaiting then does the waiting.
+void prepareStream(Handle socket);
+// Sends what the socket takes now; -1 on failure (isWouldBlock: it took
+// nothing). A send to a closed peer is an error, never a signal.
+ptrdiff_t sendNow(Handle socket, const void* bytes, size_t size);
+// Sends, waiting until the socket takes something; -1 on failure.
+ptrdiff_t sendWaiting(Handle socket, const void* bytes, size_t size);
+// Waits for bytes: their count, 0 at the end of the stream, -1 on failure
+// (also once the socket is shut down).
+ptrdiff_t receiveWaiting(Handle socket, void* buffer, size_t size);
+bool isWouldBlock(int error);
+
+// A connection begun on a non-blocking socket: still going (also after an
+// interrupted call), made, or refused (the reason in lastError).
+bool isConnectPending(int error);
+enum EConnectState
+{
+    CONNECT_PENDING,
+    CONNECT_READY,
+    CONNECT_REFUSED
+};
+EConnectState awaitConnect(Handle socket, uint32_t ms);
+
+// Datagrams; -1 on failure.
 ptrdiff_t sendTo(Handle socket, const void* bytes, size_t size, const sockaddr* to,
                  AddressLength length);
 ptrdiff_t receiveFrom(Handle socket, void* buffer, size_t size, sockaddr* from,
                       AddressLength* length);
+
 // Ends both directions: a thread waiting on the socket returns.
 void shutdownBoth(Handle socket);
 

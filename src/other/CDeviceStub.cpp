@@ -84,8 +84,11 @@ zu::input::IJoystickDriver* CDeviceStub::getJoystickDriver()
 
 void CDeviceStub::pollJoysticks()
 {
-    if (m_joystickDriver)
-        m_joystickDriver->poll(m_eventPoster);
+    if (!m_joystickDriver)
+        return;
+    m_joystickDriver->poll(m_eventPoster);
+    if (m_recorder)
+        m_recorder->recordPadAxes(m_pass, *m_joystickDriver);
 }
 
 void CDeviceStub::postScriptedPad(const SScriptedInput&)
@@ -142,6 +145,17 @@ void CDeviceStub::createGUIAndScene()
 void CDeviceStub::postEvent(const zu::event::SEngineEvent& event)
 {
     using namespace zu::event;
+    if (event.type == MouseEvent && event.mouse.action <= Extra2Up &&
+        (!m_pointerKnown || event.mouse.x != m_pointerX || event.mouse.y != m_pointerY))
+        postEvent(SEngineEvent::makeMouse(MouseMoved, event.mouse.x, event.mouse.y));
+    else if (event.type == MouseEvent && event.mouse.action == MouseMoved)
+    {
+        m_pointerKnown = true;
+        m_pointerX = event.mouse.x;
+        m_pointerY = event.mouse.y;
+    }
+    if (m_recorder)
+        m_recorder->record(m_pass, event);
     // The GUI comes first: what it consumes changes no input state.
     if (m_guiEnvironment && m_guiEnvironment->postEventFromUser(event))
         return;
@@ -232,12 +246,57 @@ int32_t CDeviceStub::countClick(int button, int32_t x, int32_t y)
     return ++m_clickCount;
 }
 
-void CDeviceStub::postMouseButton(int button, bool down, int32_t x, int32_t y)
+void CDeviceStub::postMouseButton(int button, bool down, int32_t x, int32_t y, int32_t clicks)
 {
     using namespace zu::event;
-    int32_t clicks = down ? countClick(button, x, y) : m_clickCount;
+    if (clicks <= 0)
+        clicks = down ? countClick(button, x, y) : m_clickCount;
+    else
+    {
+        // The given count starts or goes on with the series, as a counted one would.
+        m_clickCount = clicks;
+        m_lastClickButton = button;
+        m_lastClickX = x;
+        m_lastClickY = y;
+        m_lastClickTime = m_timer->getRealTime();
+    }
     auto action = static_cast<MouseAction>(down ? button : button + 5);
     postEvent(SEngineEvent::makeMouse(action, x, y, clicks));
+}
+
+void CDeviceStub::postWindowEvent(zu::event::WindowEventKind kind, zu::core::SDimension2i size,
+                                  bool flag)
+{
+    zu::event::SEngineEvent e{};
+    e.type = zu::event::WindowEvent;
+    e.window.kind = kind;
+    e.window.width = size.width;
+    e.window.height = size.height;
+    if (kind == zu::event::WindowFocusChanged)
+        e.window.focused = flag;
+    else
+        e.window.fullscreen = flag;
+    postEvent(e);
+}
+
+void CDeviceStub::resizeForScript(zu::core::SDimension2i size)
+{
+    if (m_videoDriver)
+        m_videoDriver->onResize(size);
+    postWindowEvent(zu::event::WindowResized, size);
+}
+
+void CDeviceStub::recordQuit()
+{
+    if (m_recorder)
+        m_recorder->recordQuit(m_pass);
+}
+
+void CDeviceStub::finishRecording()
+{
+    if (m_recorder)
+        m_recorder->finish(m_pass);
+    m_recorder.reset();
 }
 
 bool CDeviceStub::postScriptedInput()
@@ -271,9 +330,9 @@ bool CDeviceStub::postScriptedInput()
             break;
         case SScriptedInput::MouseButton:
             if (in.down)
-                postMouseButton(static_cast<int>(in.code), true, in.x, in.y);
+                postMouseButton(static_cast<int>(in.code), true, in.x, in.y, in.clicks);
             if (in.up)
-                postMouseButton(static_cast<int>(in.code), false, in.x, in.y);
+                postMouseButton(static_cast<int>(in.code), false, in.x, in.y, in.clicks);
             break;
         case SScriptedInput::MouseMove:
             postEvent(SEngineEvent::makeMouse(MouseMoved, in.x, in.y));
@@ -283,6 +342,12 @@ bool CDeviceStub::postScriptedInput()
             break;
         case SScriptedInput::Pad:
             postScriptedPad(in);
+            break;
+        case SScriptedInput::Focus:
+            postWindowEvent(WindowFocusChanged, {}, in.down);
+            break;
+        case SScriptedInput::Resize:
+            resizeForScript({in.x, in.y});
             break;
         case SScriptedInput::Quit:
             return false;

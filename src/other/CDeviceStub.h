@@ -6,6 +6,7 @@
 
 #include "core/Version.h"
 #include "event/IEventReceiver.h"
+#include "other/CEventRecorder.h"
 #include "other/CEventScript.h"
 #include "other/CVideoModeList.h"
 #include "other/IKelvoDevice.h"
@@ -77,6 +78,16 @@ class CDeviceStub : public zu::IKelvoDevice
     // Posts the scripted input of the next pass, once per pass of the main
     // loop; returns false when it asks to quit.
     bool postScriptedInput();
+    // Writes every input event posted from now on, pass by pass (--record).
+    void setEventRecorder(std::unique_ptr<CEventRecorder> recorder)
+    {
+        m_recorder = std::move(recorder);
+    }
+    // The run stops in the current pass: the window was closed or the
+    // process told to stop. The recording ends there.
+    void recordQuit();
+    // Ends the recording, if any, after the current pass.
+    void finishRecording();
 
   protected:
     // The audio driver, made on first request.
@@ -90,10 +101,17 @@ class CDeviceStub : public zu::IKelvoDevice
     // A pad line of the event script; the platform devices attach and work
     // virtual pads. Here there are none.
     virtual void postScriptedPad(const SScriptedInput& input);
+    // A resize line: the driver renders at the new size and the window event
+    // is posted, as a person's resize does.
+    virtual void resizeForScript(zu::core::SDimension2i size);
     // Adds the platform's display modes and the desktop mode to the list.
     virtual void fillVideoModeList(CVideoModeList&) {}
-    // Posts a button press or release with its click count, as the platform would.
-    void postMouseButton(int button, bool down, int32_t x, int32_t y);
+    // Posts a button press or release with its click count, as the platform
+    // would; clicks above 0 give the count instead of counting.
+    void postMouseButton(int button, bool down, int32_t x, int32_t y, int32_t clicks = 0);
+    // A window event of the kind (resize with its size, focus with gained).
+    void postWindowEvent(zu::event::WindowEventKind kind, zu::core::SDimension2i size = {},
+                         bool flag = false);
 
     zu::core::CString m_version = zu::core::ENGINE_VERSION;
     zu::io::IFileSystem* m_fileSystem = nullptr;
@@ -140,7 +158,14 @@ class CDeviceStub : public zu::IKelvoDevice
     int32_t m_lastClickY = 0;
     int32_t m_clickCount = 0;
     std::unique_ptr<CEventScript> m_eventScript;
+    std::unique_ptr<CEventRecorder> m_recorder;
     uint32_t m_pass = 0;
+    // Where the last mouse move put the pointer: a button pressed or let go
+    // elsewhere moves it there first, so a script sees every button where
+    // getMousePosition says the pointer is.
+    bool m_pointerKnown = false;
+    int32_t m_pointerX = 0;
+    int32_t m_pointerY = 0;
     // In order of creation; names are compared exactly.
     std::vector<std::pair<zu::core::CString, zu::net::INetworkDevice*>> m_networkDevices;
 };

@@ -1,5 +1,10 @@
 #include "other/CEventScript.h"
 
+#include "event/KeyNames.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,29 +16,169 @@ namespace kelvo
 namespace
 {
 
+// The forms of each kind of line, for the message about a line that fits
+// none.
+struct SForm
+{
+    const char* kind;
+    const char* lines;
+};
+
+const SForm kForms[] = {
+    {"key", "PASS key CODE [down|up|press] [ctrl] [shift] [alt]   (CODE: a number or a key "
+            "name such as left, a, f11)"},
+    {"char", "PASS char CODE"},
+    {"mouse", "PASS mouse left|right|middle [down|up|click] X Y [clicks N]"},
+    {"move", "PASS move X Y"},
+    {"wheel", "PASS wheel X Y NOTCHES"},
+    {"focus", "PASS focus in|out"},
+    {"resize", "PASS resize WIDTH HEIGHT"},
+    {"pad", "PASS pad [N] attach|detach\n  PASS pad [N] button B [down|up]\n  PASS pad [N] axis A "
+            "VALUE"},
+    {"quit", "PASS quit"},
+};
+
+// "a mouse line reads: ..." for a known kind, every form otherwise.
+std::string formsFor(const std::string& kind)
+{
+    for (const SForm& form : kForms)
+        if (kind == form.kind)
+            return std::string("a ") + form.kind + " line reads:\n  " + form.lines;
+    std::string all = "the lines read (PASS counts from 1):";
+    for (const SForm& form : kForms)
+        all += std::string("\n  ") + form.lines;
+    return all;
+}
+
 bool parseNumber(const std::string& word, long& out)
 {
     if (word.empty())
         return false;
     char* end = nullptr;
+    errno = 0;
     out = std::strtol(word.c_str(), &end, 0);
-    return *end == 0;
+    return *end == 0 && errno == 0;
 }
 
-bool parseValue(const std::string& word, float& out)
+bool parseIn(const std::string& word, long low, long high, long& out)
+{
+    return parseNumber(word, out) && out >= low && out <= high;
+}
+
+bool parseCoordinate(const std::string& word, int32_t& out)
+{
+    long value;
+    if (!parseIn(word, INT32_MIN, INT32_MAX, value))
+        return false;
+    out = static_cast<int32_t>(value);
+    return true;
+}
+
+bool parseFinite(const std::string& word, float& out)
 {
     if (word.empty())
         return false;
     char* end = nullptr;
     const double value = std::strtod(word.c_str(), &end);
-    if (*end != 0 || !(value >= -1.0 && value <= 1.0))
+    if (*end != 0 || !std::isfinite(value) || std::fabs(value) > 1e6)
         return false;
     out = static_cast<float>(value);
     return true;
 }
 
+bool parseValue(const std::string& word, float& out)
+{
+    return parseFinite(word, out) && out >= -1.f && out <= 1.f;
+}
+
+// A key's code, or its name.
+bool parseKey(const std::string& word, uint32_t& out)
+{
+    long number;
+    if (parseNumber(word, number))
+    {
+        if (number < 1 || number > 254)
+            return false;
+        out = static_cast<uint32_t>(number);
+        return true;
+    }
+    out = zu::event::keyCodeOf(word.c_str());
+    return out != 0;
+}
+
+using Words = std::vector<std::string>;
+
+// key CODE [down|up|press] [ctrl] [shift] [alt]
+bool parseKeyLine(const Words& rest, SScriptedInput& input)
+{
+    if (rest.empty() || !parseKey(rest[0], input.code))
+        return false;
+    int actions = 0;
+    bool down = false, up = false;
+    for (size_t i = 1; i < rest.size(); ++i)
+    {
+        const std::string& w = rest[i];
+        if (w == "down" || w == "up" || w == "press")
+        {
+            ++actions;
+            down = w == "down";
+            up = w == "up";
+        }
+        else if (w == "ctrl")
+            input.control = true;
+        else if (w == "shift")
+            input.shift = true;
+        else if (w == "alt")
+            input.alt = true;
+        else
+            return false;
+    }
+    if (actions > 1)
+        return false;
+    // Without a word, or with "press", a tap.
+    input.down = !up;
+    input.up = !down;
+    return true;
+}
+
+// mouse left|right|middle [down|up|click] X Y [clicks N]
+bool parseMouseLine(const Words& rest, SScriptedInput& input)
+{
+    const char* const buttons[] = {"left", "right", "middle"};
+    size_t at = 0;
+    if (rest.empty())
+        return false;
+    input.code = 3;
+    for (uint32_t b = 0; b < 3; ++b)
+        if (rest[0] == buttons[b])
+            input.code = b;
+    if (input.code == 3)
+        return false;
+    ++at;
+    input.down = true;
+    input.up = false;
+    if (at < rest.size() && (rest[at] == "down" || rest[at] == "up" || rest[at] == "click"))
+    {
+        input.down = rest[at] != "up";
+        input.up = rest[at] != "down";
+        ++at;
+    }
+    if (rest.size() - at != 2 && rest.size() - at != 4)
+        return false;
+    if (!parseCoordinate(rest[at], input.x) || !parseCoordinate(rest[at + 1], input.y))
+        return false;
+    if (rest.size() - at == 4)
+    {
+        long clicks;
+        if (rest[at + 2] != "clicks" || !parseIn(rest[at + 3], 1, INT32_MAX, clicks))
+            return false;
+        input.clicks = static_cast<int32_t>(clicks);
+    }
+    return true;
+}
+
 // pad [N] attach | detach | button <b> [down|up] | axis <a> <value>
-bool parsePad(const std::vector<std::string>& rest, SScriptedInput& input, bool& tap)
+bool parsePad(const Words& rest, SScriptedInput& input, bool& tap)
 {
     input.kind = SScriptedInput::Pad;
     size_t at = 0;
@@ -57,7 +202,7 @@ bool parsePad(const std::vector<std::string>& rest, SScriptedInput& input, bool&
     if (verb == "button")
     {
         input.padAction = SScriptedInput::PadButton;
-        if (left < 1 || left > 2 || !parseNumber(rest[at], number) || number < 0 || number > 13)
+        if (left < 1 || left > 2 || !parseIn(rest[at], 0, 13, number))
             return false;
         input.code = static_cast<uint32_t>(number);
         if (left == 2 && rest[at + 1] != "down" && rest[at + 1] != "up")
@@ -71,9 +216,8 @@ bool parsePad(const std::vector<std::string>& rest, SScriptedInput& input, bool&
     {
         input.padAction = SScriptedInput::PadAxis;
         // Axes 2 and 5 do not exist on a pad; the triggers do not go below 0.
-        if (left != 2 || !parseNumber(rest[at], number) || number < 0 || number > 7 ||
-            number == 2 || number == 5 || !parseValue(rest[at + 1], input.value) ||
-            (number >= 6 && input.value < 0))
+        if (left != 2 || !parseIn(rest[at], 0, 7, number) || number == 2 || number == 5 ||
+            !parseValue(rest[at + 1], input.value) || (number >= 6 && input.value < 0))
             return false;
         input.code = static_cast<uint32_t>(number);
         return true;
@@ -81,86 +225,57 @@ bool parsePad(const std::vector<std::string>& rest, SScriptedInput& input, bool&
     return false;
 }
 
-bool parseOne(const std::string& line, SScriptedInput& input, bool& tap)
+bool parseKind(const std::string& kind, const Words& rest, SScriptedInput& input, bool& tap)
 {
-    std::istringstream words(line);
-    std::string passText, kind;
-    long pass;
-    if (!(words >> passText >> kind) || !parseNumber(passText, pass) || pass < 1)
-        return false;
-    input.pass = static_cast<uint32_t>(pass);
-
-    std::vector<std::string> rest;
-    for (std::string w; words >> w;)
-        rest.push_back(w);
-    std::vector<long> numbers;
-    for (const std::string& w : rest)
-    {
-        long n;
-        if (parseNumber(w, n))
-            numbers.push_back(n);
-    }
-    auto has = [&](const char* word) {
-        for (const std::string& w : rest)
-            if (w == word)
-                return true;
-        return false;
-    };
-    // Without "down" or "up" a key is tapped (pressed and released, as a
-    // person does), and a mouse button is pressed only unless "click" says so.
-    auto setUpDown = [&](bool tapByDefault) {
-        const bool plain = !has("down") && !has("up") && !has("press") && !has("click");
-        input.down = !has("up");
-        input.up = has("up") || has("press") || has("click") || (plain && tapByDefault);
-    };
-
     if (kind == "key")
     {
-        if (numbers.size() != 1)
-            return false;
         input.kind = SScriptedInput::Key;
-        input.code = static_cast<uint32_t>(numbers[0]);
-        setUpDown(true);
-        input.control = has("ctrl");
-        input.shift = has("shift");
-        input.alt = has("alt");
-        return true;
+        return parseKeyLine(rest, input);
     }
     if (kind == "char")
     {
-        if (numbers.size() != 1)
-            return false;
+        long code;
         input.kind = SScriptedInput::Character;
-        input.code = static_cast<uint32_t>(numbers[0]);
+        if (rest.size() != 1 || !parseIn(rest[0], 1, 0xFFFF, code))
+            return false;
+        input.code = static_cast<uint32_t>(code);
         return true;
+    }
+    // "mouse move X Y" is the move line too.
+    const bool mouseMove = kind == "mouse" && !rest.empty() && rest[0] == "move";
+    if (kind == "move" || mouseMove)
+    {
+        const size_t at = mouseMove ? 1 : 0;
+        input.kind = SScriptedInput::MouseMove;
+        return rest.size() == at + 2 && parseCoordinate(rest[at], input.x) &&
+               parseCoordinate(rest[at + 1], input.y);
     }
     if (kind == "mouse")
     {
-        if (numbers.size() != 2 || rest.empty())
-            return false;
         input.kind = SScriptedInput::MouseButton;
-        if (rest[0] == "left")
-            input.code = 0;
-        else if (rest[0] == "right")
-            input.code = 1;
-        else if (rest[0] == "middle")
-            input.code = 2;
-        else
-            return false;
-        setUpDown(false);
-        input.x = static_cast<int32_t>(numbers[0]);
-        input.y = static_cast<int32_t>(numbers[1]);
-        return true;
+        return parseMouseLine(rest, input);
     }
-    if (kind == "move" || kind == "wheel")
+    if (kind == "wheel")
     {
-        if (numbers.size() != (kind == "move" ? 2u : 3u))
+        input.kind = SScriptedInput::Wheel;
+        return rest.size() == 3 && parseCoordinate(rest[0], input.x) &&
+               parseCoordinate(rest[1], input.y) && parseFinite(rest[2], input.wheel);
+    }
+    if (kind == "focus")
+    {
+        input.kind = SScriptedInput::Focus;
+        input.down = rest.size() == 1 && rest[0] == "in";
+        return rest.size() == 1 && (rest[0] == "in" || rest[0] == "out");
+    }
+    if (kind == "resize")
+    {
+        long width, height;
+        input.kind = SScriptedInput::Resize;
+        if (rest.size() != 2 || !parseIn(rest[0], 2, 16384, width) ||
+            !parseIn(rest[1], 2, 16384, height))
             return false;
-        input.kind = kind == "move" ? SScriptedInput::MouseMove : SScriptedInput::Wheel;
-        input.x = static_cast<int32_t>(numbers[0]);
-        input.y = static_cast<int32_t>(numbers[1]);
-        if (kind == "wheel")
-            input.wheel = static_cast<float>(numbers[2]);
+        input.x = static_cast<int32_t>(width);
+        input.y = static_cast<int32_t>(height);
         return true;
     }
     if (kind == "pad")
@@ -168,19 +283,34 @@ bool parseOne(const std::string& line, SScriptedInput& input, bool& tap)
     if (kind == "quit")
     {
         input.kind = SScriptedInput::Quit;
-        return true;
+        return rest.empty();
     }
     return false;
 }
 
 // One line gives one input, or two for a tap of a pad button (pressed in
-// its pass, released in the next).
-bool parseLine(const std::string& line, std::vector<SScriptedInput>& out)
+// its pass, released in the next). On failure, problem says what is wrong.
+bool parseLine(const std::string& line, std::vector<SScriptedInput>& out, std::string& problem)
 {
+    std::istringstream stream(line);
+    Words words;
+    for (std::string w; stream >> w;)
+        words.push_back(w);
     SScriptedInput input;
-    bool tap = false;
-    if (!parseOne(line, input, tap))
+    long pass;
+    if (words.size() < 2 || !parseIn(words[0], 1, INT32_MAX, pass))
+    {
+        problem = "it does not start with a pass number (from 1) and a kind; " + formsFor("");
         return false;
+    }
+    input.pass = static_cast<uint32_t>(pass);
+    bool tap = false;
+    const Words rest(words.begin() + 2, words.end());
+    if (!parseKind(words[1], rest, input, tap))
+    {
+        problem = formsFor(words[1]);
+        return false;
+    }
     out.push_back(input);
     if (tap)
     {
@@ -206,9 +336,11 @@ bool CEventScript::parse(const zu::core::CString& text, zu::core::CString& error
             line.erase(hash);
         if (line.find_first_not_of(" \t\r") == std::string::npos)
             continue;
-        if (!parseLine(line, m_events))
+        std::string problem;
+        if (!parseLine(line, m_events, problem))
         {
-            error = "malformed event on line " + std::to_string(number) + ": " + line;
+            error = "malformed event on line " + std::to_string(number) + ": " + line + "\n" +
+                    problem;
             return false;
         }
     }

@@ -41,11 +41,7 @@ bool CDeviceHeadless::setFullscreen(bool on)
         return true;
     m_videoDriver->switchFullscreen(on, m_videoDriver->getScreenSize());
     m_fullscreen = on;
-    zu::event::SEngineEvent e{};
-    e.type = zu::event::WindowEvent;
-    e.window.kind = zu::event::WindowFullscreenChanged;
-    e.window.fullscreen = on;
-    postEvent(e);
+    postWindowEvent(zu::event::WindowFullscreenChanged, {}, on);
     return true;
 }
 
@@ -53,8 +49,7 @@ void CDeviceHeadless::setWindowSize(zu::core::SDimension2i size)
 {
     if (!ZU_CHECK_MSG(!m_fullscreen, "The window can't be resized while fullscreen"))
         return;
-    if (m_videoDriver)
-        m_videoDriver->onResize(size);
+    resizeForScript(size);
 }
 
 } // namespace kelvo

@@ -256,7 +256,7 @@ void CDeviceSDL::handleEvent(const SDL_Event& event)
     switch (event.type)
     {
     case SDL_QUIT:
-        m_quit = true;
+        quit();
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -280,7 +280,7 @@ void CDeviceSDL::handleEvent(const SDL_Event& event)
             if (vk == VK_RETURN)
                 postKey(vk, KeyFullscreenToggle, 0, shift, control);
             else if (vk == VK_F4)
-                m_quit = true;
+                quit();
             break;
         }
         if (!vk) break;
@@ -303,8 +303,8 @@ void CDeviceSDL::handleEvent(const SDL_Event& event)
     case SDL_MOUSEMOTION:
     {
         const Uint32 state = event.motion.state;
-        // A button released outside the window is released here, before the
-        // move, as one synthesised release at most.
+        // A button released outside the window is released here, as one
+        // synthesised release at most; the pointer moves to it first.
         const Uint32 masks[3] = {SDL_BUTTON_LMASK, SDL_BUTTON_RMASK, SDL_BUTTON_MMASK};
         for (int b = 0; b < 3; ++b)
             if (!(state & masks[b]) && isMouseButtonDown(b))
@@ -312,7 +312,7 @@ void CDeviceSDL::handleEvent(const SDL_Event& event)
                 int32_t clicks = countClick(b, event.motion.x, event.motion.y);
                 postEvent(SEngineEvent::makeMouse(static_cast<MouseAction>(b + 5), event.motion.x,
                                                   event.motion.y, clicks));
-                break;
+                return;
             }
         postEvent(SEngineEvent::makeMouse(MouseMoved, event.motion.x, event.motion.y));
         break;
@@ -341,11 +341,13 @@ void CDeviceSDL::handleEvent(const SDL_Event& event)
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             onResize(event.window.data1, event.window.data2);
         else if (event.window.event == SDL_WINDOWEVENT_CLOSE)
-            m_quit = true;
-        else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-            m_active = false;
-        else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-            m_active = true;
+            quit();
+        else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                 event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+        {
+            m_active = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+            postWindowEvent(WindowFocusChanged, {}, m_active);
+        }
         break;
     default:
         // Joystick and controller events never get here: the joystick
@@ -363,12 +365,19 @@ void CDeviceSDL::onResize(int width, int height)
     if (width == m_clientSize.width && height == m_clientSize.height) return;
     m_clientSize = {width, height};
     if (m_videoDriver) m_videoDriver->onResize(m_clientSize);
-    SEngineEvent e{};
-    e.type = WindowEvent;
-    e.window.kind = WindowResized;
-    e.window.width = width;
-    e.window.height = height;
-    postEvent(e);
+    postWindowEvent(WindowResized, m_clientSize);
+}
+
+void CDeviceSDL::quit()
+{
+    if (!m_quit) recordQuit();
+    m_quit = true;
+}
+
+void CDeviceSDL::resizeForScript(zu::core::SDimension2i size)
+{
+    // The window's own resize event follows, as when a person drags it.
+    if (m_window && !m_fullscreen) SDL_SetWindowSize(m_window, size.width, size.height);
 }
 
 bool CDeviceSDL::applyWindowMode(zu::core::SDimension2i size, bool fullscreen)
@@ -376,8 +385,8 @@ bool CDeviceSDL::applyWindowMode(zu::core::SDimension2i size, bool fullscreen)
     if (!m_window) return false;
     if (fullscreen)
     {
-        zu::core::zuPrintLn("Changing display settings: %dx%d, fullscreen", size.width,
-                            size.height);
+        zu::core::zuLog(zu::core::ELL_INFORMATION, "Changing display settings: %dx%d, fullscreen",
+                        size.width, size.height);
         SDL_DisplayMode mode{};
         mode.format = SDL_PIXELFORMAT_RGB888;
         mode.w = size.width;
@@ -392,7 +401,8 @@ bool CDeviceSDL::applyWindowMode(zu::core::SDimension2i size, bool fullscreen)
     }
     else
     {
-        zu::core::zuPrintLn("Changing display settings: %dx%d", size.width, size.height);
+        zu::core::zuLog(zu::core::ELL_INFORMATION, "Changing display settings: %dx%d", size.width,
+                        size.height);
         if (SDL_SetWindowFullscreen(m_window, 0) != 0) return false;
     }
     if (m_videoDriver && !m_videoDriver->switchFullscreen(fullscreen, size)) return false;
@@ -407,11 +417,7 @@ bool CDeviceSDL::setFullscreen(bool on)
     if (m_videoDriver->isFullscreen() == on) return true;
     if (!applyWindowMode(on ? m_fullscreenSize : m_clientSize, on)) return false;
     m_fullscreen = on;
-    SEngineEvent e{};
-    e.type = WindowEvent;
-    e.window.kind = WindowFullscreenChanged;
-    e.window.fullscreen = on;
-    postEvent(e);
+    postWindowEvent(WindowFullscreenChanged, {}, on);
     return true;
 }
 

@@ -48,9 +48,12 @@ public:
 
 protected:
     void fillVideoModeList(CVideoModeList& list) override;
+    void resizeForScript(zu::core::SDimension2i size) override;
 
 private:
     void onResize(int width, int height);
+    // The window was closed (or Alt+F4): the next pump ends the run.
+    void quit();
     bool applyWindowMode(zu::core::SDimension2i size, bool fullscreen);
     // Logs why the graphics could not start and tells the user in a message box.
     void reportGraphicsFailure(const zu::core::CString& reason);

@@ -146,6 +146,15 @@ class IVideoDriver : public virtual IUnknown
                                  const uint32_t* indices, int32_t vertexCount,
                                  int32_t indexCount) = 0;
     virtual void drawLine(SPosition2i start, SPosition2i end, uint32_t color) = 0;
+    // Shapes in the untextured 2D batch, as rectangles are drawn: filled, or
+    // as an outline one pixel wide whose points cover the pixels they name.
+    // A polygon is closed (the last point joins the first) and may be
+    // concave; it takes at most MAX_POLYGON_POINTS points, and a circle is
+    // cut into as many segments as keep it round.
+    static constexpr int32_t MAX_POLYGON_POINTS = 512;
+    virtual void drawPolygon(const SVector2f* points, int32_t count, uint32_t color,
+                             bool filled) = 0;
+    virtual void drawCircle(SVector2f center, float radius, uint32_t color, bool filled) = 0;
     // A mesh whose 2D positions are render pixels, moved by `transform` (for
     // row vectors: a point p lands at p * transform) and drawn in 2D with the
     // render state's textures. Meshes without 2D positions draw nothing.
@@ -204,6 +213,10 @@ class IVideoDriver : public virtual IUnknown
     // folder is the working folder; an empty name is the default name.
     virtual bool writeScreenshot(const core::CString& folder, const core::CString& name,
                                  ITexture* texture) = 0;
+    // The file the last screenshot was written to; empty before the first.
+    // A driver may write the back buffer's screenshot at the end of the next
+    // frame, so this is how to learn that it was written.
+    virtual const core::CString& getLastScreenshotFile() const = 0;
 
     // Counters and identity.
     virtual int getFPS() const = 0;

@@ -208,11 +208,14 @@ def raw_mode(exe):
     sock, _ = listener.accept()
     listener.close()
     sock.settimeout(peer.TIMEOUT)
-    check(receive_exactly(sock, 5) == b"hello", "hello, without a terminator")
+    # Each text up to its first zero byte, and that zero: a server that
+    # splits on zero bytes sees two messages.
+    check(receive_exactly(sock, 10).split(b"\x00") == [b"hello", b"abc", b""],
+          "two texts, each ending with its zero byte")
     sock.sendall(b"abc\x00def")
     game.wait_for(r"^Lua: onData 3 bytes: abc$")
     sock.sendall(b"line two")
-    check(receive_exactly(sock, 3) == b"bye", "the text up to its zero byte")
+    check(receive_exactly(sock, 4) == b"bye\x00", "the text up to and with its zero byte")
     sock.close()
     game.done(30)
     in_order(game.lua(), [r"^raw startHost false$", r"^onConnect 0$", r"^onData 3 bytes: abc$",

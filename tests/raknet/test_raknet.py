@@ -12,6 +12,9 @@ Usage: test_raknet.py CASE PELLORA [FACILITATOR] [NODE_MODULES]
                 a timestamped packet with a plausible age (the client starts
                 a second after the host, so their clocks differ), a broadcast
                 that skips one client, pings, a disconnection
+  ping_sizes    unconnected ping responses of 337, 338, 400 and 1,000 bytes
+                read back by a second instance: whole up to the limit, cut
+                there with their length beyond it
   nat           two Pellora peers attached to pellora-facilitator: one opens
                 a route to the other and both see it succeed; a GUID that is
                 not attached gives ID_NAT_TARGET_NOT_CONNECTED
@@ -165,7 +168,19 @@ def nat(h):
         check(p.finish() == 0, "%s ends cleanly" % p.name)
 
 
-CASES = {"jsp_server": jsp_server, "jsp_client": jsp_client, "two_runtimes": two_runtimes, "nat": nat}
+def ping_sizes(h):
+    port = free_port()
+    game = h.runtime("host", "ping_sizes", port)
+    game.wait_for(r"^Lua: HOSTING true $")
+    game.wait_for(r"^Lua: DONE$")
+    check(game.finish() == 0, "the runtime ends cleanly")
+    pongs = game.matching(r"^Lua: PONG ")
+    print("\n".join(pongs))
+    check(pongs == ["Lua: PONG %d -> %d" % (n, min(n, 337)) for n in (337, 338, 400, 1000)],
+          "each response whole, or cut at 337 bytes:\n%s" % game.output())
+
+
+CASES = {"ping_sizes": ping_sizes, "jsp_server": jsp_server, "jsp_client": jsp_client, "two_runtimes": two_runtimes, "nat": nat}
 
 
 def main():

@@ -23,10 +23,13 @@ EXPECTED = [
 ]
 
 
-def run(cmd, tmp, timeout=60, window=False):
+def run(cmd, tmp, timeout=60, window=False, options=None):
     env = dict(os.environ, HOME=os.path.join(tmp, "home"),
                XDG_DATA_HOME=os.path.join(tmp, "home", ".local", "share"), TMPDIR=tmp,
                ALSOFT_DRIVERS="null")
+    # A fused game takes the runtime's options from the environment only.
+    if options is not None:
+        env["PELLORA_OPTIONS"] = options
     if window and "ASAN_OPTIONS" in env:
         # Mesa's software renderer leaks a few blocks the leak report cannot
         # name (see tests/window); every other sanitizer check stays on.
@@ -72,12 +75,15 @@ def main():
         fused = os.path.join(tmp, "fused-game")
         code, out = run([pellora, "--fuse", nested, "-o", fused], tmp)
         failures += check("fusing", code, out, 0, [])
-        failures += check("fused, with --frames", *run([fused, "--headless", "--frames", "10"], tmp))
+        failures += check("fused, with --frames",
+                          *run([fused], tmp, options="--verbose --headless --frames 10"))
         # A fused copy fused again keeps one runtime and the new game.
         refused = os.path.join(tmp, "refused-game")
-        failures += check("fusing a fused copy", *run([fused, "--fuse", flat, "-o", refused], tmp),
+        failures += check("fusing a fused copy",
+                          *run([fused], tmp, options='--fuse "%s" -o "%s"' % (flat, refused)),
                           0, [])
-        failures += check("fused again", *run([refused, "--headless", "--frames", "10"], tmp))
+        failures += check("fused again",
+                          *run([refused], tmp, options="--headless --frames 10"))
         if shutil.which("Xvfb"):
             on_xvfb = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools",
                                    "on_xvfb.sh")

@@ -180,6 +180,14 @@ class GuiWindowTest : public ::testing::Test
     // adds the window borders and the close button.
     zu::video::ISpritePackage* makeSkinPackage(bool withWindows = false)
     {
+        // This skin's art is light: it goes with light faces and dark text,
+        // which a game with a light skin sets as here.
+        const uint32_t light[IGUISkin::COLOR_COUNT] = {
+            0xFF323232, 0xFF828282, 0xFFD2D2D2, 0xFFFFFFFF, 0xFFD2D2D2, 0xFF100E73, 0xFFFFFFFF,
+            0xFF646464, 0xFF000000, 0xFF828282, 0xFF08246B, 0xFFFFFFFF, 0xFFA5A5A5, 0xFFD2D2D2,
+            0xFFFFFFE6, 0xFFE6E6E6, 0xFF08246B, 0x40000000, 0x308080FF, 0x80FFFFFF};
+        for (int32_t i = 0; i < IGUISkin::COLOR_COUNT; ++i)
+            gui->getSkin()->setColor(i, light[i]);
         const fs::path frames = folder / "skin";
         fs::create_directories(frames);
         if (withWindows)
@@ -427,46 +435,56 @@ bool haveXclip()
     return system("command -v xclip > /dev/null") == 0;
 }
 
+// Whether the pixel shows the skin colour of that index (opaque ones).
+::testing::AssertionResult isSkinColour(IGUIEnvironment* gui, const uint8_t* pixel, int32_t index)
+{
+    const uint32_t c = gui->getSkin()->getColor(index);
+    return near(pixel, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, 0)
+           << " (skin colour " << index << ")";
+}
+
 } // namespace
 
 TEST_F(GuiWindowTest, ADialogOfEveryBasicWidgetInSkinColours)
 {
     const SDialog d = buildDialog();
     const SImage frame = drawFrame();
-    // The frame: light upper-left edge, dark lower-right edge, the title bar.
-    EXPECT_TRUE(near(frame.at(16, 12), 0xFF, 0xFF, 0xFF, 0));
-    EXPECT_TRUE(near(frame.at(303, 227), 0x32, 0x32, 0x32, 0));
-    EXPECT_TRUE(near(frame.at(302, 226), 0x82, 0x82, 0x82, 0));
-    EXPECT_TRUE(near(frame.at(250, 20), 0x10, 0x0E, 0x73, 0));
-    EXPECT_TRUE(near(frame.at(150, 60), 0xD2, 0xD2, 0xD2, 0)) << "the face";
+    // The frame: light upper-left edge, dark lower-right edge, and no title
+    // bar (a frame has none): the face where it would be.
+    EXPECT_TRUE(isSkinColour(gui, frame.at(16, 12), 3));
+    EXPECT_TRUE(isSkinColour(gui, frame.at(303, 227), 0));
+    EXPECT_TRUE(isSkinColour(gui, frame.at(302, 226), 1));
+    EXPECT_TRUE(isSkinColour(gui, frame.at(250, 20), 2));
+    EXPECT_TRUE(isSkinColour(gui, frame.at(150, 60), 2)) << "the face";
     // OK, raised: light edge, dark shadow, shadow, face.
     const zu::video::SRecti& ok = d.ok->getAbsolutePosition();
-    EXPECT_TRUE(near(frame.at(ok.left, ok.top), 0xFF, 0xFF, 0xFF, 0));
-    EXPECT_TRUE(near(frame.at(ok.right - 1, ok.bottom - 1), 0x32, 0x32, 0x32, 0));
-    EXPECT_TRUE(near(frame.at(ok.right - 2, ok.bottom - 2), 0x82, 0x82, 0x82, 0));
-    EXPECT_TRUE(near(frame.at(ok.left + 3, ok.top + 3), 0xD2, 0xD2, 0xD2, 0));
+    EXPECT_TRUE(isSkinColour(gui, frame.at(ok.left, ok.top), 3));
+    EXPECT_TRUE(isSkinColour(gui, frame.at(ok.right - 1, ok.bottom - 1), 0));
+    EXPECT_TRUE(isSkinColour(gui, frame.at(ok.right - 2, ok.bottom - 2), 1));
+    EXPECT_TRUE(isSkinColour(gui, frame.at(ok.left + 3, ok.top + 3), 2));
     // Pause, switched on: sunken.
     const zu::video::SRecti& pause = d.pause->getAbsolutePosition();
-    EXPECT_TRUE(near(frame.at(pause.left, pause.top), 0x32, 0x32, 0x32, 0));
-    EXPECT_TRUE(near(frame.at(pause.left + 1, pause.top + 1), 0x82, 0x82, 0x82, 0));
-    EXPECT_TRUE(near(frame.at(pause.right - 1, pause.bottom - 1), 0xFF, 0xFF, 0xFF, 0));
-    // The unchecked box is white inside its edges.
+    EXPECT_TRUE(isSkinColour(gui, frame.at(pause.left, pause.top), 0));
+    EXPECT_TRUE(isSkinColour(gui, frame.at(pause.left + 1, pause.top + 1), 1));
+    EXPECT_TRUE(isSkinColour(gui, frame.at(pause.right - 1, pause.bottom - 1), 3));
+    // The unchecked box is in colour 4 inside its edges.
     const zu::video::SRecti& music = d.music->getAbsolutePosition();
-    EXPECT_TRUE(near(frame.at(music.left + 4, music.top + 5), 0xFF, 0xFF, 0xFF, 0));
-    EXPECT_TRUE(near(frame.at(music.left, music.top + 2), 0x82, 0x82, 0x82, 0));
-    // The tool-tip above Cancel: white text on the title colour.
+    EXPECT_TRUE(isSkinColour(gui, frame.at(music.left + 4, music.top + 5), 4));
+    EXPECT_TRUE(isSkinColour(gui, frame.at(music.left, music.top + 2), 1));
+    // The tool-tip above Cancel: white text (colour 11) on a frame's face; a
+    // frame has no title bar.
     ASSERT_NE(d.cancel->getToolTip(), nullptr);
     const zu::video::SRecti& tip = d.cancel->getToolTip()->getAbsolutePosition();
     EXPECT_EQ(tip.bottom, d.cancel->getAbsolutePosition().top - 10);
-    int title = 0, white = 0;
+    int face = 0, white = 0;
     for (int y = tip.top; y < tip.bottom; ++y)
         for (int x = tip.left; x < tip.right; ++x)
         {
-            title += near(frame.at(x, y), 0x10, 0x0E, 0x73, 0);
-            white += near(frame.at(x, y), 0xFF, 0xFF, 0xFF, 0);
+            face += isSkinColour(gui, frame.at(x, y), 2);
+            white += near(frame.at(x, y), 0xF8, 0xF8, 0xF8, 7);
         }
     const int area = tip.getWidth() * tip.getHeight();
-    EXPECT_GT(title, area / 2);
+    EXPECT_GT(face, area / 2);
     EXPECT_GT(white, area / 20);
     expectGolden(frame, "gui_dialog");
 }
@@ -513,7 +531,7 @@ TEST_F(GuiWindowTest, WithHalfTheRenderSizeAClickOnTheDrawnButtonHitsIt)
     IGUIButton* button = gui->addButton({40, 40, 100, 70}, nullptr, 1);
     const SImage frame = drawFrame();
     // Drawn twice as large: from (80, 80) to (200, 140) on the window.
-    EXPECT_TRUE(near(frame.at(140, 110), 0xD2, 0xD2, 0xD2, 0));
+    EXPECT_TRUE(isSkinColour(gui, frame.at(140, 110), 2));
     EXPECT_TRUE(near(frame.at(70, 55), 0x2B, 0x3A, 0x4A, 0));
     // Where the button would be if window pixels were render pixels: a miss.
     ASSERT_TRUE(clickWithXdotool(70, 55));
@@ -535,17 +553,17 @@ TEST_F(GuiWindowTest, AFormOfEditBoxesAListBoxAndAScrollBar)
     const zu::video::SRecti& name = f.name->getAbsolutePosition();
     int selection = 0;
     for (int x = name.left; x < name.right; ++x)
-        selection += near(frame.at(x, name.top + 4), 0x08, 0x24, 0x6B, 2);
+        selection += isSkinColour(gui, frame.at(x, name.top + 4), 10);
     EXPECT_GT(selection, 30);
     // The chosen level: tinted with its band on the left edge.
     const zu::video::SRecti& chosen = f.levels->getListItem(3)->getAbsolutePosition();
     const uint8_t* band = frame.at(chosen.left, (chosen.top + chosen.bottom) / 2);
     const uint8_t* face = frame.at(150, 100);
-    EXPECT_TRUE(near(face, 0xD2, 0xD2, 0xD2, 0)) << "the frame's face behind the list";
-    EXPECT_GT(band[0], 0xD2) << "a light band";
+    EXPECT_TRUE(isSkinColour(gui, face, 2)) << "the frame's face behind the list";
+    EXPECT_GT(band[2], face[2]) << "a lighter band";
     // The volume bar's track and its thumb, 30 of 100 along.
     const zu::video::SRecti& volume = f.volume->getAbsolutePosition();
-    EXPECT_TRUE(near(frame.at(volume.left + 25, volume.top + 10), 0xE6, 0xE6, 0xE6, 0));
+    EXPECT_TRUE(isSkinColour(gui, frame.at(volume.left + 25, volume.top + 10), 15));
     expectGolden(frame, "gui_form");
 }
 
@@ -564,12 +582,12 @@ TEST_F(GuiWindowTest, RealTypingAndPasteGoIntoTheFocusedEditBox)
     EXPECT_TRUE(pumpUntil([&] { return box->getText().str() == "Hello, world and more"; }))
         << box->getText().str();
     EXPECT_EQ(clicks.keys, 0) << "no key got past the focused box";
-    // The text is on the screen: dark pixels inside the box.
+    // The text is on the screen: light pixels inside the box.
     const SImage frame = drawFrame();
     int ink = 0;
     for (int y = 44; y < 60; ++y)
         for (int x = 44; x < 276; ++x)
-            ink += frame.at(x, y)[0] < 0x40;
+            ink += frame.at(x, y)[0] > 0xC0;
     EXPECT_GT(ink, 60);
 }
 
@@ -612,18 +630,18 @@ TEST_F(GuiWindowTest, DraggingAScrollBarThumbWithTheRealMouse)
     const SImage frame = drawFrame();
     // The thumb (a raised block) now covers x 140 to 160, the track before
     // it.
-    EXPECT_TRUE(near(frame.at(150, 210), 0xD2, 0xD2, 0xD2, 0));
-    EXPECT_TRUE(near(frame.at(130, 210), 0xE6, 0xE6, 0xE6, 0));
+    EXPECT_TRUE(isSkinColour(gui, frame.at(150, 210), 2));
+    EXPECT_TRUE(isSkinColour(gui, frame.at(130, 210), 15));
 }
 
 TEST_F(GuiWindowTest, ASettingsWindowWithTabsAndAComboBox)
 {
     const SSettings s = buildSettings();
     SImage frame = drawFrame();
-    // The title bar, the face of the page, the combo's field.
-    EXPECT_TRUE(near(frame.at(100, 14), 0x10, 0x0E, 0x73, 0));
+    // The title bar, the combo's field.
+    EXPECT_TRUE(isSkinColour(gui, frame.at(100, 14), 5));
     const zu::video::SRecti& combo = s.resolution->getAbsolutePosition();
-    EXPECT_TRUE(near(frame.at(combo.left + 100, combo.top + 10), 0xFF, 0xFF, 0xFF, 0));
+    EXPECT_TRUE(isSkinColour(gui, frame.at(combo.left + 100, combo.top + 10), 3));
     expectGolden(frame, "gui_settings");
     // Open: the list below the box, the current mode marked.
     s.resolution->toggle();

@@ -36,7 +36,8 @@ def main():
     skip_without_tools()
     build_dir, linux = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     runtime = program(build_dir, "pellora.exe")
-    env = wine_environment(build_dir, ALSOFT_DRIVERS="null")
+    # A fused game prints only warnings and errors unless told otherwise.
+    env = wine_environment(build_dir, ALSOFT_DRIVERS="null", PELLORA_OPTIONS="--verbose")
     if not prepare_prefix(build_dir, env):
         return 1
     with tempfile.TemporaryDirectory(prefix="pellora-wine-fuse-") as tmp:

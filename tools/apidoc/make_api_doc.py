@@ -18,7 +18,9 @@ tools/apidoc/api.md.in, whose lines "@table NAME", "@class NAME",
 "@callbacks" and "@callbacks CLASS" are replaced by the entries.
 A table registered in parts can be shown in several places: the line
 "@table NAME from FILE.cpp" takes the entries registered in that source file,
-and "@table NAME" the rest.
+and "@table NAME" the rest. The line "@keys" becomes the table of key names
+(src/event/KeyNames.cpp), "@colorcodes" the ten colours of the colour codes
+(src/gui/ColorCodes.h).
 
   make_api_doc.py           rewrite docs/api.md
   make_api_doc.py --check   fail when a registered function has no signature
@@ -214,10 +216,42 @@ def lua_list(sections):
             + "\n".join(callbacks) + "\n},\n}\n")
 
 
+KEY_ROW = re.compile(r'\{"([^"]+)", 0x([0-9A-Fa-f]+)\}')
+COLOR_ARRAY = re.compile(r"COLOR_CODES\[10\]\s*=\s*\{([^}]*)\}")
+# What people call the colours of the colour codes, in code order.
+COLOR_NAMES = ["black", "soft red", "olive green", "pale yellow", "gold", "mauve", "light blue",
+               "white", "brown", "cream"]
+
+
+def key_table(root):
+    """The key names as a Markdown table, four keys a row."""
+    keys = KEY_ROW.findall((root / "src/event/KeyNames.cpp").read_text())
+    if not keys:
+        raise DocError("src/event/KeyNames.cpp lists no keys")
+    cells = [f"`{name}` | {int(code, 16)} (0x{int(code, 16):02X})" for name, code in keys]
+    out = ["| key | code " * 4 + "|", "|---|---" * 4 + "|"]
+    for i in range(0, len(cells), 4):
+        row = cells[i:i + 4] + [" | "] * (4 - len(cells[i:i + 4]))
+        out.append("| " + " | ".join(row) + " |")
+    return out
+
+
+def color_table(root):
+    """The ten colours of the colour codes as a Markdown table."""
+    found = COLOR_ARRAY.search((root / "src/gui/ColorCodes.h").read_text())
+    values = re.findall(r"0x([0-9A-Fa-f]{6})", found.group(1)) if found else []
+    if len(values) != 10:
+        raise DocError("src/gui/ColorCodes.h has no table of ten colours")
+    out = ["| code | colour | RGB |", "|---|---|---|"]
+    for n, value in enumerate(values):
+        out.append(f"| `#{n}` | {COLOR_NAMES[n]} | `{value.upper()}` |")
+    return out
+
+
 TABLE_LINE = re.compile(r"^@(table|class) (\w+)(?: from (\S+))?\s*$")
 
 
-def build(template, sections, problems):
+def build(template, sections, problems, root=ROOT):
     lines = template.read_text().splitlines()
     # Source files whose entries of a table are shown at a line of their own.
     claimed = {}
@@ -242,6 +276,11 @@ def build(template, sections, problems):
                 entries = [e for e in sections[name]
                            if len(e) < 3 or e[2] not in claimed.get(name, set())]
             out.extend(render(entries))
+        elif line.strip() in ("@keys", "@colorcodes"):
+            try:
+                out.extend(key_table(root) if line.strip() == "@keys" else color_table(root))
+            except DocError as e:
+                problems.append(str(e))
         elif re.match(r"^@callbacks( \w+)?\s*$", line):
             key = line.strip()
             used.add(key)
@@ -264,7 +303,7 @@ def main():
     args = parser.parse_args()
     template, output, sources, callback_sources = paths(args.root)
     sections, problems = collect(sources, callback_sources)
-    document = build(template, sections, problems)
+    document = build(template, sections, problems, args.root)
     if problems:
         for p in problems:
             print("api doc:", p, file=sys.stderr)

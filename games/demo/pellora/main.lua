@@ -4,8 +4,9 @@
 -- bouncy star of your own. A caught star bursts into sparks and a bomb leaves
 -- smoke: effects of the particle package demo.par. The start screen, the
 -- pause menu (Esc or a pad's Start) and the options dialog are made with the
--- gui table in the default skin (skin.spr). The best score and the options
--- are saved in the user folder.
+-- gui table in the default skin (skin.spr), and work with the mouse, the keys
+-- (arrows or Tab, Enter, Esc) or a pad alone (d-pad, A, B). The best score
+-- and the options are saved in the user folder.
 local W, H = 800, 600
 local SCALE = 40 -- pixels per physics metre
 local SPRITES = "demo.spr"
@@ -17,7 +18,7 @@ local KEY_LEFT, KEY_RIGHT, KEY_A, KEY_D = 0x25, 0x27, 0x41, 0x44
 local KEY_SPACE, KEY_ENTER, KEY_ESCAPE, KEY_M = 0x20, 13, 0x1B, 0x4D
 -- Pads are joysticks 16 to 19; axis 1 is the left stick's x (axes count
 -- from 1), buttons 0 A, 6 start, 10 and 11 the d-pad's left and right.
-local PAD_BUTTON_A, PAD_BUTTON_START, PAD_LEFT, PAD_RIGHT = 0, 6, 10, 11
+local PAD_BUTTON_A, PAD_BUTTON_B, PAD_BUTTON_START, PAD_LEFT, PAD_RIGHT = 0, 1, 6, 10, 11
 local STICK_DEAD_ZONE = 0.25
 
 local world
@@ -136,6 +137,10 @@ local function make(kind, parent, x, y, w, h, text)
     return c
 end
 
+-- Each menu keeps its first button, which takes the keyboard focus when the
+-- menu opens from the keys or a pad.
+local firstButton = {}
+
 local function menu(kind, title, y, buttons)
     local height = #buttons * 46 + (kind == "window" and 44 or 16)
     local m = make(kind, nil, W / 2 - 100, y, 200, height, title)
@@ -143,6 +148,7 @@ local function menu(kind, title, y, buttons)
     for i, b in ipairs(buttons) do
         local button = make("button", m, x + 25, top + 8 + (i - 1) * 46, 150, 36, b[1])
         button.onClick = b[2]
+        firstButton[m] = firstButton[m] or button
     end
     return m
 end
@@ -157,14 +163,16 @@ local function applyVolume(steps)
 end
 
 local function closeOptions()
-    -- The dialog goes at the end of the frame; it is hidden at once, so it
-    -- never shows together with the menu it goes back to.
-    if optionsDialog then
-        optionsDialog:setVisible(false)
-        optionsDialog:remove()
-    end
+    -- The dialog goes at once (also from the callback of its own button),
+    -- so it never shows together with the menu it goes back to, and the
+    -- focus given to that menu below stays.
+    local byKeys = gui.getFocus() ~= nil
+    if optionsDialog then gui.removeComponent(optionsDialog) end
     optionsDialog, optionsBox = nil, nil
     showMenus()
+    -- Back on the menu with the keys or a pad: its first button has them.
+    local back = mode == "paused" and pauseMenu or startMenu
+    if byKeys then firstButton[back]:setFocus() end
 end
 
 local function cancelOptions()
@@ -176,6 +184,8 @@ end
 -- clicked. The volume is heard while the bar moves; Cancel takes it back.
 local function openOptions()
     if optionsDialog then return end
+    -- Opened with the keys or a pad, the dialog starts on its volume bar.
+    local byKeys = gui.getFocus() ~= nil
     startMenu:setVisible(false)
     pauseMenu:setVisible(false)
     optionsDialog = gui.createComponent("modal")
@@ -208,6 +218,7 @@ local function openOptions()
     local cancel = make("button", box, x + 160, y + 112, 150, 36, "Cancel")
     cancel.onClick = cancelOptions
     optionsBox = box
+    if byKeys then volume:setFocus() end
 end
 
 local function startGame()
@@ -231,6 +242,9 @@ end
 local function pause(on)
     mode = on and "paused" or "play"
     showMenus()
+    -- Paused from the keys or a pad (the only ways): Resume has the focus,
+    -- so Enter or A resumes.
+    if on then firstButton[pauseMenu]:setFocus() end
 end
 
 local function quitToTitle()
@@ -255,11 +269,8 @@ local function followClosedWindows()
 end
 
 local function makeMenus()
-    -- The default skin, with light text to go on its dark panels.
+    -- The default skin; its colours need no setting.
     gui.setSkin("skin.spr")
-    gui.setSkinColor(8, 255, 226, 232, 242)  -- text
-    gui.setSkinColor(9, 255, 110, 118, 134)  -- disabled text
-    gui.setSkinColor(10, 255, 63, 169, 245)  -- selection
     startMenu = menu("frame", nil, 300, {
         {"Play", startGame},
         {"Options", openOptions},
@@ -452,6 +463,8 @@ hook.add("joystickButtonPressed", function(pad, button)
         startGame()
     elseif button == PAD_BUTTON_START and (mode == "play" or mode == "paused") then
         pause(mode == "play")
+    elseif button == PAD_BUTTON_B and mode == "paused" then
+        pause(false)
     end
 end)
 -- Pressed and released are switched on together by whichever comes first.

@@ -51,6 +51,9 @@ panel_pieces() { # prefix W H T B S R title-colour
 }
 panel_pieces Window 96 96 30 10 10 9 "$title"
 panel_pieces Frame 96 96 10 10 10 9 none
+# The corner a resizable frame is dragged by: three short diagonal strokes.
+convert -size 12x12 xc:none -stroke '#7a88a6' -strokewidth 1.5 \
+    -draw "line 2,11 11,2 line 6,11 11,6 line 10,11 11,10" "$out/FrameSizeDragHandle.png"
 
 # A rounded flat button of W x H in four states: normal, hovered (accent
 # border), pressed (accent fill), disabled (faded).
@@ -129,12 +132,16 @@ convert "$out/_edit.png" -crop 8x28+56+0 +repage "$out/EditBoxRight.png"
 convert "$out/_edit.png" -crop 4x28+30+0 +repage "$out/EditBoxBackground.png"
 rm "$out/_edit.png"
 
-# Tab rows: tabs with rounded top corners over a line in the accent colour.
+# Tab rows: tabs with rounded top corners on a line in the border colour; the
+# active tab is lighter, with a line in the accent colour along its top.
 tab() { # name fill stroke
     convert -size 110x30 xc:none -fill "$2" -stroke "$3" \
         -draw "roundrectangle 0.5,0.5 109.5,40 8,8" -crop 110x30+0+0 +repage "$out/$1.png"
 }
-tab TabControlTabNormal '#222a3af0' "$edge"
+tab TabControlTabNormal '#1b2130f0' "$edge"
 tab TabControlTabHighlighted '#33405cf8' "$accent"
-convert -size 4x3 xc:"$accent" "$out/TabControlTop.png"
-convert -size 4x2 xc:'#3fa9f560' "$out/TabControlTopInner.png"
+tab TabControlTabActive '#2a3347f8' "$edge"
+convert "$out/TabControlTabActive.png" -fill "$accent" -stroke none -draw "rectangle 6,1 103,2" \
+    "$out/TabControlTabActive.png"
+convert -size 4x1 xc:"$edge" "$out/TabControlTop.png"
+convert -size 4x1 xc:"$edge" "$out/TabControlTopInner.png"

@@ -1,7 +1,11 @@
 -- The GUI gallery: every component type of the gui table on one screen, each
--- callback printing what happened. The default skin (skin.spr, packed from
+-- callback printing what happened, with a message box (Quit) and a file
+-- dialog (Load) from the gui table. The default skin (skin.spr, packed from
 -- ../art at build time) is used unless the game is started with --flat:
 --     pellora games/gui-gallery [--flat]
+-- Everything works with the keys or a game pad too: Tab or the arrows (the
+-- d-pad) move the focus, Enter or Space (A) use the focused widget, Escape
+-- (B) closes a dialog; the gallery prints where the focus goes.
 -- title.fnt was made with
 --     pellora-fontgen --ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf --size 20 title.fnt
 local flat = arg[1] == "--flat"
@@ -12,34 +16,53 @@ local function say(...)
     print(table.concat(parts, " "))
 end
 
+-- What the focus report calls each component.
+local names = {}
+
 local function make(kind, parent, x, y, w, h, text, name)
     local c = gui.createComponent(kind, parent, name)
     if w then c:setRelativePosition(x, y, w, h) end
     if text then c:setText(WChar(text)) end
+    names[c] = name or text or kind
     return c
 end
 
-local function openQuestion()
-    local shade = gui.createComponent("modal", nil, "shade")
-    local box = make("window", shade, 0, 0, 300, 150, "Really quit?")
+-- A dialog of one's own: a window on a modal screen, which keeps the rest of
+-- the GUI from being clicked; Escape or a pad's B closes it as its close
+-- button does.
+local function confirmApply()
+    -- Opened with the keys (or a pad), the dialog starts on its first button.
+    local byKeys = gui.getFocus() ~= nil
+    local shade = gui.createComponent("modal")
+    local box = make("window", shade, 0, 0, 300, 150, "Apply the options?")
     box:centerOnParent()
     local cx, cy = box:getContentArea()
-    make("label", box, cx + 16, cy + 12, 260, 20, "The gallery closes.")
-    local yes = make("button", box, cx + 16, cy + 50, 120, 34, "Quit")
-    function yes:onClick() say("quit confirmed") kelvo.exitGame() end
-    local no = make("button", box, cx + 150, cy + 50, 120, 34, "Stay")
-    function no:onClick() say("quit cancelled") shade:remove() end
+    make("label", box, cx + 16, cy + 12, 260, 20, "They take effect at once.")
+    local yes = make("button", box, cx + 16, cy + 50, 120, 34, "Apply")
+    function yes:onClick() say("options applied") shade:remove() end
+    local no = make("button", box, cx + 150, cy + 50, 120, 34, "Back")
+    function no:onClick() say("options kept") shade:remove() end
+    function box:onHide() say("options kept") shade:remove() end
+    if byKeys then yes:setFocus() end
+end
+
+-- A message box from the gui table: Yes or Enter quits, No or Escape stays.
+local function askQuit()
+    local box = gui.showMessageBox(WChar("Quit"), WChar("Really quit the gallery?"), "yes no")
+    function box:onConfirm() say("quit confirmed") kelvo.exitGame() end
+    function box:onNo() say("quit cancelled") end
+end
+
+-- The file dialog: the chosen file's path, or nothing.
+local function load()
+    local dialog = gui.openFileDialog(WChar("Load a file"))
+    function dialog:onFileSelect(path) say("file chosen", path) end
+    function dialog:onCancel() say("no file chosen") end
 end
 
 hook.add("gameInit", function()
-    if not flat then
-        -- The default skin, with light text to go on its dark panels.
-        gui.setSkin("skin.spr")
-        gui.setSkinColor(8, 255, 226, 232, 242)  -- text
-        gui.setSkinColor(9, 255, 110, 118, 134)  -- disabled text
-        gui.setSkinColor(10, 255, 63, 169, 245)  -- selection
-        gui.setSkinColor(18, 80, 63, 169, 245)   -- highlighted list row
-    end
+    -- The default skin; its colours need no setting.
+    if not flat then gui.setSkin("skin.spr") end
 
     local title = make("label", nil, 24, 14, 400, 30, "GUI gallery")
     title:setFont("title.fnt")
@@ -62,13 +85,13 @@ hook.add("gameInit", function()
     function full:onChange() say("full screen", self:isChecked()) end
 
     make("label", options, x, y + 74, 90, 20, "Window size")
-    local size = make("combobox", options, x + 110, y + 72, 180, 26)
+    local size = make("combobox", options, x + 110, y + 72, 180, 26, nil, "window size")
     for _, s in ipairs({ "800 x 600", "1024 x 768", "1280 x 720" }) do size:addTextItem(WChar(s)) end
     size:setSelected(0)
     function size:onChange() say("size", self:getTextItem(self:getSelected()):toString()) end
 
     make("label", options, x, y + 110, 90, 20, "Difficulty")
-    local level = make("radiolist", options, x + 110, y + 108, 180, 66)
+    local level = make("radiolist", options, x + 110, y + 108, 180, 66, nil, "difficulty")
     for _, s in ipairs({ "Relaxed", "Normal", "Frantic" }) do level:addRadioButton(WChar(s)) end
     level:setSelection(1)
     function level:onChange() say("difficulty", self:getSelection()) end
@@ -80,40 +103,42 @@ hook.add("gameInit", function()
     function name:onApply() say("name entered", self:getText():toString()) end
 
     make("label", options, x, y + 228, 90, 20, "Volume")
-    local volume = make("hscroll", options, x + 110, y + 230, 180, 14)
+    local volume = make("hscroll", options, x + 110, y + 230, 180, 14, nil, "volume")
     volume:setMax(10)
     volume:setPos(7)
     function volume:onChange() say("volume", self:getPos()) end
 
     local apply = make("button", options, x + 70, y + 266, 150, 36, "Apply", "apply")
-    function apply:onClick() say("apply clicked") end
+    function apply:onClick() say("apply clicked") confirmApply() end
     name:setAssociatedButton("apply")
 
     -- Chat: a detachable frame with a tab row, a list box and an edit box.
-    local chat = make("dframe", nil, 378, 76, 398, 250, nil, "chat")
+    local chat = make("dframe", nil, 378, 76, 398, 250, "Chat", "chat")
     chat:setResizable(true, 200, 120)
     chat:setFadeable(false)
     chat:addMenuOption(WChar("Clear the log"), 1)
-    function chat:onPopupClicked() say("chat menu chosen") end
+    function chat:onPopupClicked(id, text) say("chat menu chosen", id, text:toString()) end
+    function chat:onPopupClosed() say("chat menu closed") end
     function chat:onHide() say("chat hidden") end
     local cx, cy, cw, ch = chat:getContentArea()
-    local tabs = make("tabrow", chat, cx + 6, cy + 4)
+    local tabs = make("tabrow", chat, nil, nil, nil, nil, nil, "tabs")
     -- A tab row has no look of its own: it takes the skin's tab images.
     tabs:setAnimations(nil, "TabControl")
+    tabs:moveTo(cx + 6, cy + 4)
     tabs:setWidth(cw - 40)  -- tabs overlap when the row is too narrow for them
     tabs:addTab(WChar("All"), false)
     tabs:addTab(WChar("Team"))
     tabs:addTab(WChar("Whisper"))
     function tabs:onChange() say("tab", self:getActiveTab()) end
     function tabs:onTabClosed(index) say("tab closed", index) end
-    local log = make("listbox", chat, cx + 6, cy + 36, cw - 12, ch - 80)
+    local log = make("listbox", chat, cx + 6, cy + 36, cw - 12, ch - 80, nil, "log")
     log:setSelectable(true)
     for _, line in ipairs({ "Ann: hello!", "Bob: ready when you are", "Ann: go" }) do
         log:addTextItem(WChar(line))
     end
     function log:onChange() say("line chosen", self:getSelected()) end
     function log:onRepeat() say("line chosen again", self:getSelected()) end
-    local say_box = make("editbox", chat, cx + 6, cy + ch - 36, cw - 12, 28)
+    local say_box = make("editbox", chat, cx + 6, cy + ch - 36, cw - 12, 28, nil, "message")
     function say_box:onApply()
         log:addTextItem(self:getText())
         say("said", self:getText():toString())
@@ -129,24 +154,26 @@ hook.add("gameInit", function()
         make("label", rows, 0, 0, 200, 20, line)
     end
     rows:sortVertically(4, false)
-    local bar = make("vscroll", scores, sx + sw - 24, sy + 6, 14, sh - 12)
+    local bar = make("vscroll", scores, sx + sw - 24, sy + 6, 14, sh - 12, nil, "scores bar")
     bar:setMax(20)
     function bar:onChange() say("scores scrolled", self:getPos()) end
 
     -- A row of buttons, laid out by a layout.
     local buttons = gui.createComponent("layout", nil, "buttons")
     buttons:setRelativePosition(24, 470, 752, 40)
-    local play = make("button", buttons, 0, 0, 150, 36, "Play", "play")
+    local play = make("button", buttons, 0, 0, 130, 36, "Play", "play")
     function play:onClick() say("play clicked") end
     function play:onEnter() say("mouse over play") end
     function play:onLeave() say("mouse left play") end
-    local off = make("button", buttons, 0, 0, 150, 36, "Disabled")
+    local off = make("button", buttons, 0, 0, 130, 36, "Disabled")
     off:setEnabled(false)
-    local toggle = make("button", buttons, 0, 0, 150, 36, "Toggle")
+    local toggle = make("button", buttons, 0, 0, 130, 36, "Toggle")
     toggle:setIsPushButton(true)
     function toggle:onClick() say("toggle", self:isPressed()) end
-    local quit = make("button", buttons, 0, 0, 150, 36, "Quit")
-    function quit:onClick() openQuestion() end
+    local open = make("button", buttons, 0, 0, 130, 36, "Load")
+    function open:onClick() load() end
+    local quit = make("button", buttons, 0, 0, 130, 36, "Quit")
+    function quit:onClick() askQuit() end
     buttons:sortHorizontally(16)
 
     -- The rest of the screen is a click area.
@@ -154,6 +181,16 @@ hook.add("gameInit", function()
     function area:onClick(button, pressed) say("click area", button, pressed) end
     make("label", nil, 24, 560, 600, 20, "Click down here: the click area reports every button"):
         setTextColor(255, 120, 130, 150)
+end)
+
+-- Where the keys and the pad put the focus.
+local focused
+hook.add("frameUpdate", function()
+    local now = gui.getFocus()
+    if now ~= focused then
+        focused = now
+        if now then say("focus", names[now] or "a dialog's button") end
+    end
 end)
 
 hook.add("frameRender", function()

@@ -20,11 +20,14 @@ constexpr double GLOBAL_RATE = 500;
 constexpr size_t MAX_TRACKED_ADDRESSES = 8192;
 // A second open-connection request is answered this long after the first.
 constexpr RakTime FIRST_REPLY_VALID = 10000;
-constexpr size_t PONG_HEADER = 1 + 8 + 8 + 16;
 constexpr RakTime PING_INTERVAL_OCCASIONAL = 2000;
 constexpr RakTime PING_INTERVAL = 5000;
 constexpr RakTime DISCONNECT_WAIT = 1000;
 constexpr size_t MAX_EARLY_MESSAGES = 256;
+// A connection not established this long after it took its slot is
+// dropped, and until then it may hold this much.
+constexpr RakTime ESTABLISH_TIMEOUT = 10000;
+constexpr size_t UNESTABLISHED_HELD_LIMIT = 8u << 20;
 constexpr size_t PING_SAMPLES = 5;
 constexpr int MAX_WAIT_MS = 10;
 constexpr int DATAGRAMS_PER_PASS = 512;
@@ -305,9 +308,7 @@ bool CRakPeer::ping(const std::string& host, uint16_t port, bool onlyIfAccepting
 void CRakPeer::setOfflinePingResponse(const uint8_t* data, size_t size)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    // What fits in one datagram of the smallest MTU beside the pong's header.
-    const size_t limit = MINIMUM_MTU - UDP_HEADER_SIZE - PONG_HEADER;
-    m_pingResponse.assign(data, data + std::min(size, limit));
+    m_pingResponse.assign(data, data + std::min(size, MAX_PING_RESPONSE));
 }
 
 void CRakPeer::setTimeoutTime(RakTime ms)
@@ -709,9 +710,8 @@ void CRakPeer::processMessage(SRemote& r, CReliabilityLayer::Message&& message, 
         out.writeU64(acceptTime);
         out.writeU64(now);
         sendInternal(r, out, RELIABLE_ORDERED);
-        r.state = ST_CONNECTED;
+        established(r, now);
         if (requestTime <= now) addPingSample(r, requestTime, acceptTime, now);
-        r.nextPing = now + PING_INTERVAL_OCCASIONAL;
         queuePacket(r.address, r.guid, std::move(message));
         return;
     }
@@ -723,12 +723,12 @@ void CRakPeer::processMessage(SRemote& r, CReliabilityLayer::Message&& message, 
         if (!r.incoming || r.state != ST_ACCEPTED || !in.skipBytes(1) || !in.readAddress(ours) ||
             !readAddressesAndTimes(in, acceptTime, clientTime))
             return;
-        r.state = ST_CONNECTED;
+        established(r, now);
         if (acceptTime <= now) addPingSample(r, acceptTime, clientTime, now);
-        r.nextPing = now + PING_INTERVAL_OCCASIONAL;
         queuePacket(r.address, r.guid, std::move(message));
         std::vector<CReliabilityLayer::Message> early;
         early.swap(r.early);
+        r.earlyBytes = 0;
         for (auto& m : early)
             deliverUser(r, std::move(m));
         return;
@@ -743,12 +743,24 @@ void CRakPeer::processMessage(SRemote& r, CReliabilityLayer::Message&& message, 
     }
 }
 
+void CRakPeer::established(SRemote& r, RakTime now)
+{
+    r.state = ST_CONNECTED;
+    r.layer.setHeldLimit(CReliabilityLayer::MAX_HELD_BYTES);
+    r.nextPing = now + PING_INTERVAL_OCCASIONAL;
+}
+
 void CRakPeer::deliverUser(SRemote& r, CReliabilityLayer::Message&& message)
 {
     if (r.state == ST_ACCEPTED)
     {
         // Sent right after the handshake but overtook its last message.
-        if (r.early.size() < MAX_EARLY_MESSAGES) r.early.push_back(std::move(message));
+        if (r.early.size() < MAX_EARLY_MESSAGES &&
+            r.earlyBytes + message.size() <= UNESTABLISHED_HELD_LIMIT)
+        {
+            r.earlyBytes += message.size();
+            r.early.push_back(std::move(message));
+        }
         return;
     }
     if (r.state != ST_CONNECTED) return;
@@ -830,7 +842,11 @@ void CRakPeer::updateRemotes(RakTime now)
     for (size_t i = 0; i < m_remotes.size();)
     {
         SRemote* r = m_remotes[i].get();
-        if (r->state != ST_CLOSED && now - r->lastReceive > m_timeout)
+        // Half-open connections go after a while, however busy they keep.
+        const bool unestablished =
+            r->state == ST_AWAITING_REQUEST || r->state == ST_REQUESTED || r->state == ST_ACCEPTED;
+        if ((r->state != ST_CLOSED && now - r->lastReceive > m_timeout) ||
+            (unestablished && now - r->created > ESTABLISH_TIMEOUT))
         {
             if (r->state == ST_CONNECTED)
                 queueNotice(r->address, r->guid, ID_CONNECTION_LOST);
@@ -928,8 +944,10 @@ CRakPeer::SRemote* CRakPeer::createRemote(const SSystemAddress& address, SGuid g
     r->guid = guid;
     r->incoming = incoming;
     r->state = state;
+    r->created = now;
     r->lastReceive = now;
     r->nextPing = now + PING_INTERVAL_OCCASIONAL;
+    r->layer.setHeldLimit(UNESTABLISHED_HELD_LIMIT);
     SRemote* raw = r.get();
     m_remotes.push_back(std::move(r));
     m_byAddress[address] = raw;

@@ -15,6 +15,12 @@
 // ID_INCOMPATIBLE_PROTOCOL_VERSION, ...), ID_DISCONNECTION_NOTIFICATION and
 // ID_CONNECTION_LOST (nothing heard for the time-out) come the same way.
 //
+// A connection must be established within 10 s of taking its slot (the
+// host's answer to the second open-connection request) whatever it sends
+// meanwhile, or the slot is freed (an outgoing one reports
+// ID_CONNECTION_ATTEMPT_FAILED); until then what its reassemblies and
+// waiting frames may hold is 8 MiB.
+//
 // A message starting with ID_TIMESTAMP has the 64-bit time after it turned
 // from the sender's clock into this peer's as it arrives.
 //
@@ -122,7 +128,11 @@ class CRakPeer
     // An unconnected ping; with onlyIfAccepting only hosts with a free
     // incoming slot answer. False when the host does not resolve.
     bool ping(const std::string& host, uint16_t port, bool onlyIfAccepting);
-    // The bytes an unconnected pong carries after its header.
+    // What an unconnected pong carries after its header (ID, time, GUID and
+    // magic): at most what fits in one datagram of the smallest MTU beside
+    // them. Longer data is cut there.
+    static constexpr size_t PONG_HEADER = 1 + 8 + 8 + 16;
+    static constexpr size_t MAX_PING_RESPONSE = MINIMUM_MTU - UDP_HEADER_SIZE - PONG_HEADER;
     void setOfflinePingResponse(const uint8_t* data, size_t size);
     void setOccasionalPing(bool on) { m_occasionalPing = on; }
     // For every connection from now on, and those open.
@@ -177,11 +187,13 @@ class CRakPeer
         bool incoming = false;
         EState state = ST_AWAITING_REQUEST;
         CReliabilityLayer layer;
+        RakTime created = 0;
         RakTime lastReceive = 0;
         RakTime nextPing = 0;
         RakTime closeBy = 0;
         std::deque<SPing> pings;
         std::vector<CReliabilityLayer::Message> early;
+        size_t earlyBytes = 0;
         uint64_t resentBefore = 0;
     };
     struct SAttempt
@@ -206,6 +218,7 @@ class CRakPeer
     void processOffline(const uint8_t* data, size_t size, const SSystemAddress& from, RakTime now);
     void processMessage(SRemote& remote, CReliabilityLayer::Message&& message, RakTime now);
     void deliverUser(SRemote& remote, CReliabilityLayer::Message&& message);
+    void established(SRemote& remote, RakTime now);
     void updateAttempts(RakTime now);
     void updateRemotes(RakTime now);
     // Sends what the connection has due and hands its receipts on.

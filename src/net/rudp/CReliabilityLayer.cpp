@@ -29,6 +29,19 @@ constexpr uint32_t MAX_NAK_GAP = 1024;
 constexpr uint64_t ACK_GAP = 3;
 constexpr uint32_t HALF = 0x800000;
 
+// What a piece of `bytes` bytes kept in a node of a tree map with values of
+// `value` bytes takes from the heap: the node (its links, colour and value)
+// and the piece's own block, each with the allocator's header and rounding.
+constexpr size_t ALLOCATION_HEADER = 16;
+constexpr size_t roundedBlock(size_t bytes)
+{
+    return ALLOCATION_HEADER + (std::max<size_t>(bytes, 16) + 15) / 16 * 16;
+}
+constexpr size_t pieceCost(size_t bytes, size_t value)
+{
+    return roundedBlock(4 * sizeof(void*) + value) + roundedBlock(bytes);
+}
+
 } // namespace
 
 CReliabilityLayer::CReliabilityLayer(uint16_t mtu)
@@ -141,13 +154,16 @@ void CReliabilityLayer::update(RakTime now, const Sink& sink, std::vector<SRecei
     for (auto it = m_assemblies.begin(); it != m_assemblies.end();)
     {
         if (now - it->second.lastArrival > m_splitTimeout)
-        {
-            m_heldBytes -= it->second.bytes;
-            it = m_assemblies.erase(it);
-        }
+            dropAssembly(it++);
         else
             ++it;
     }
+}
+
+void CReliabilityLayer::dropAssembly(std::map<uint16_t, SAssembly>::iterator it)
+{
+    m_heldBytes -= it->second.cost;
+    m_assemblies.erase(it);
 }
 
 bool CReliabilityLayer::busy() const
@@ -465,13 +481,16 @@ void CReliabilityLayer::handleFrame(const SFrameView& frame, RakTime now,
         return;
     }
     if (a.parts.count(h.splitIndex)) return;
-    if (a.bytes + data.size() > MAX_MESSAGE_SIZE || m_heldBytes + data.size() > MAX_HELD_BYTES)
+    const size_t cost = pieceCost(data.size(), sizeof(decltype(a.parts)::value_type));
+    if (a.bytes + data.size() > MAX_MESSAGE_SIZE || m_heldBytes + cost > m_heldLimit)
     {
+        dropAssembly(it);
         violate();
         return;
     }
     a.bytes += data.size();
-    m_heldBytes += data.size();
+    a.cost += cost;
+    m_heldBytes += cost;
     a.lastArrival = now;
     a.parts.emplace(h.splitIndex, std::move(data));
     if (a.parts.size() < a.count) return;
@@ -479,8 +498,7 @@ void CReliabilityLayer::handleFrame(const SFrameView& frame, RakTime now,
     whole.reserve(a.bytes);
     for (auto& part : a.parts)
         whole.insert(whole.end(), part.second.begin(), part.second.end());
-    m_heldBytes -= a.bytes;
-    m_assemblies.erase(it);
+    dropAssembly(it);
     order(h, std::move(whole), delivered);
 }
 
@@ -508,17 +526,18 @@ void CReliabilityLayer::order(const SFrameHeader& h, Message&& data,
             deliverSequenced(ch, h.sequencingIndex, std::move(data), delivered);
         return;
     }
-    if (m_heldCount >= MAX_HELD_COUNT || m_heldBytes + data.size() > MAX_HELD_BYTES)
+    const size_t cost = pieceCost(data.size(), sizeof(decltype(ch.held)::value_type));
+    if (m_heldCount >= MAX_HELD_COUNT || m_heldBytes + cost > m_heldLimit)
     {
         violate();
         return;
     }
-    m_heldBytes += data.size();
+    m_heldBytes += cost;
     ++m_heldCount;
     SHeld held;
     held.ordered = isOrdered(h.reliability);
     held.sequencingIndex = h.sequencingIndex;
-    held.bytes = data.size();
+    held.cost = cost;
     held.data = std::move(data);
     ch.held.emplace(ch.expectedExt + d, std::move(held));
 }
@@ -540,7 +559,7 @@ void CReliabilityLayer::releaseHeld(SChannel& ch, std::vector<Message>& delivere
         if (advance) delivered.push_back(std::move(ordered->second.data));
         for (auto it = range.first; it != range.second;)
         {
-            m_heldBytes -= it->second.bytes;
+            m_heldBytes -= it->second.cost;
             --m_heldCount;
             it = ch.held.erase(it);
         }

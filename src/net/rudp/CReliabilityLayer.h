@@ -20,7 +20,9 @@
 // their channel and sequenced frames older than one already delivered are
 // dropped. Whatever a remote peer sends, memory stays bounded: reassemblies,
 // frames waiting for their order and the duplicate filter have limits, and a
-// connection that breaks one is reported so the peer can close it. An
+// connection that breaks one is reported so the peer can close it. What
+// reassemblies and waiting frames hold is counted as the memory it takes
+// (a part of one byte costs a hundred or so), not as its payload. An
 // incomplete reassembly is dropped after the split time-out.
 #pragma once
 
@@ -53,8 +55,9 @@ class CReliabilityLayer
     using Sink = std::function<void(const uint8_t* data, size_t size)>;
     using Message = std::vector<uint8_t>;
 
-    // The largest message send() accepts, and the most bytes a connection's
-    // reassemblies and waiting frames may hold together.
+    // The largest message send() accepts, and the most memory a connection's
+    // reassemblies and waiting frames may take together unless setHeldLimit
+    // says less.
     static constexpr size_t MAX_MESSAGE_SIZE = 32u << 20;
     static constexpr size_t MAX_HELD_BYTES = 64u << 20;
 
@@ -91,6 +94,11 @@ class CReliabilityLayer
     size_t queuedMessages() const;
     uint64_t resentFrames() const { return m_resent; }
     void setSplitTimeout(RakTime ms) { m_splitTimeout = ms; }
+    // Taking more than this breaks the rules (a connection not yet
+    // established is held to less).
+    void setHeldLimit(size_t bytes) { m_heldLimit = bytes; }
+    // The memory reassemblies and waiting frames take now.
+    size_t heldMemory() const { return m_heldBytes; }
 
   private:
     struct SOutgoing
@@ -115,14 +123,16 @@ class CReliabilityLayer
         uint32_t count = 0;
         SFrameHeader header;
         std::map<uint32_t, Message> parts;
+        // The payload, and the memory its parts take.
         size_t bytes = 0;
+        size_t cost = 0;
         RakTime lastArrival = 0;
     };
     struct SHeld
     {
         bool ordered = false;
         uint32_t sequencingIndex = 0;
-        size_t bytes = 0;
+        size_t cost = 0;
         Message data;
     };
     struct SChannel
@@ -174,6 +184,7 @@ class CReliabilityLayer
     void deliverSequenced(SChannel& channel, uint32_t sequencingIndex, Message&& data,
                           std::vector<Message>& delivered);
     void violate() { m_violated = true; }
+    void dropAssembly(std::map<uint16_t, SAssembly>::iterator it);
     double rto() const;
 
     uint16_t m_mtu;
@@ -209,8 +220,10 @@ class CReliabilityLayer
     uint32_t m_reliableBase = 0;
     std::unordered_set<uint32_t> m_reliableAhead;
     std::map<uint16_t, SAssembly> m_assemblies;
+    // The memory reassemblies and waiting frames take.
     size_t m_heldBytes = 0;
     size_t m_heldCount = 0;
+    size_t m_heldLimit = MAX_HELD_BYTES;
     RakTime m_splitTimeout = 30000;
     SChannel m_channels[ORDERING_CHANNELS];
 };

@@ -84,7 +84,7 @@ CUdpSocket::EOpenResult CUdpSocket::open(EFamily family, uint16_t port,
             return OR_FAMILY_NOT_SUPPORTED;
         return OR_FAILED_TO_BIND;
     }
-    if (!sys::setNonBlocking(fd) || !sys::openWakeChannel(m_wakeRead, m_wakeWrite))
+    if (!sys::setBlocking(fd, false) || !sys::openWakeChannel(m_wakeRead, m_wakeWrite))
     {
         sys::closeSocket(fd);
         return OR_FAILED_TO_BIND;

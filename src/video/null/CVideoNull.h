@@ -146,6 +146,10 @@ class CVideoNull : public zu::video::IVideoDriver,
     void drawVertexBatch(zu::video::ITexture* texture, const zu::video::SVector2f* positions,
                          const zu::video::SVector2f* texCoords, const uint32_t* colors,
                          const uint32_t* indices, int32_t vertexCount, int32_t indexCount) override;
+    void drawPolygon(const zu::video::SVector2f* points, int32_t count, uint32_t color,
+                     bool filled) override;
+    void drawCircle(zu::video::SVector2f center, float radius, uint32_t color,
+                    bool filled) override;
     void drawLine(zu::video::SPosition2i start, zu::video::SPosition2i end,
                   uint32_t color) override;
     void draw2DMesh(zu::video::RenderState& renderState,
@@ -196,6 +200,7 @@ class CVideoNull : public zu::video::IVideoDriver,
 
     bool writeScreenshot(const CString& folder, const CString& name,
                          zu::video::ITexture* texture) override;
+    const CString& getLastScreenshotFile() const override { return m_lastScreenshotFile; }
 
     int getFPS() const override { return m_fps; }
     uint32_t getPrimitivesDrawn() const override { return m_primitivesDrawn; }
@@ -367,6 +372,12 @@ class CVideoNull : public zu::video::IVideoDriver,
     void setBatchTexture(zu::video::ITexture* texture);
     void appendQuad(const zu::video::SVector2f corners[4], const uint32_t colors[4],
                     const zu::video::SVector2f uv[4]);
+    // Untextured triangles of one colour into the batch, flushing it first
+    // when it holds another kind of drawing or has no room.
+    void appendTriangles(const zu::video::SVector2f* points, uint16_t count,
+                         const uint16_t* indices, uint32_t indexCount, uint32_t color);
+    // The outline of a closed run of points: one quad a side.
+    void appendOutline(const zu::video::SVector2f* points, uint16_t count, uint32_t color);
     void drawCurve(bool bezier, zu::video::SVector2f start, zu::video::SVector2f end,
                    zu::video::SVector2f startTangent, zu::video::SVector2f endTangent,
                    float segments, uint32_t color);
@@ -401,6 +412,9 @@ class CVideoNull : public zu::video::IVideoDriver,
     std::set<int32_t> m_reportedEmptyStages;
     MillisecondClock m_millisecondClock;
     SecondClock m_secondClock;
+    CString m_lastScreenshotFile;
+    // A polygon with too many points is reported once.
+    bool m_reportedLongPolygon = false;
     // The Cg context and the runtime that made it.
     CGcontext m_cgContext = nullptr;
     const SCgFunctions* m_cgContextRuntime = nullptr;

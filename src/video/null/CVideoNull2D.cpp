@@ -1,6 +1,6 @@
 // The 2D side of the shared driver base: the batch (one indexed triangle
 // list per run of sprites with the same texture, blend mode and filter, and
-// the rules that flush it), images, rectangles, lines, vertex batches,
+// the rules that flush it), images, rectangles, shapes, lines, vertex batches,
 // curves and the shader rectangles, all in render pixels mapped to clip
 // space by map2D.
 #include "video/null/CVideoNull.h"
@@ -8,9 +8,12 @@
 #include "core/Output.h"
 #include "video/IMaterialRenderer.h"
 #include "video/ITexture.h"
+#include "video/null/PolygonTriangles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 using zu::core::ELL_ERROR;
 using zu::core::SDimension2i;
@@ -240,6 +243,113 @@ void CVideoNull::drawRectangle(uint32_t color, const SRecti& rect, const SRecti*
     const uint32_t colors[4] = {color, color, color, color};
     const SVector2f uv[4] = {};
     appendQuad(corners, colors, uv);
+}
+
+void CVideoNull::appendTriangles(const SVector2f* points, uint16_t count, const uint16_t* indices,
+                                 uint32_t indexCount, uint32_t color)
+{
+    const bool alpha = color < 0xFF000000u;
+    Mesh* mesh = batchMesh();
+    if (m_batchState.stages[0].texture || m_batchAlphaChannel != alpha ||
+        m_batchState.stages[0].filter || m_materialDirty2D ||
+        mesh->getIndexCount() + indexCount > BATCH_VERTEX_LIMIT ||
+        mesh->getVertexCount() + uint32_t(count) > Mesh::MAX_COUNT)
+        flushBatch(nullptr, alpha, false);
+    const uint16_t base = mesh->getVertexCount();
+    uint8_t* vertices = nullptr;
+    uint16_t* slots = nullptr;
+    if (!mesh->append(count, uint16_t(indexCount), vertices, slots)) return;
+    const int32_t stride = mesh->getStride();
+    const int32_t position = mesh->getFeatureOffset(FT_POSITION2D);
+    const int32_t colour = mesh->getFeatureOffset(FT_COLOR);
+    const int32_t texcoord = mesh->getFeatureOffset(FT_TEXCOORD0);
+    const SVector2f noUV;
+    for (uint16_t i = 0; i < count; ++i)
+    {
+        uint8_t* v = vertices + i * stride;
+        const SVector2f p = map2D(points[i].x, points[i].y);
+        memcpy(v + position, &p, 8);
+        memcpy(v + colour, &color, 4);
+        memcpy(v + texcoord, &noUV, 8);
+    }
+    for (uint32_t i = 0; i < indexCount; ++i)
+        slots[i] = uint16_t(base + indices[i]);
+}
+
+void CVideoNull::appendOutline(const SVector2f* points, uint16_t count, uint32_t color)
+{
+    // A side from p to q becomes a quad one pixel across, centred on the
+    // line through the pixel centres, so a side at y = 10 covers row 10 as a
+    // rectangle's top edge at 10 does.
+    static const uint16_t kQuad[6] = {0, 1, 2, 2, 1, 3};
+    for (uint16_t i = 0; i < count; ++i)
+    {
+        const SVector2f p = points[i], q = points[(i + 1) % count];
+        const float dx = q.x - p.x, dy = q.y - p.y;
+        const float length = std::sqrt(dx * dx + dy * dy);
+        if (!(length > 0.f)) continue;
+        // Half a pixel across, and half a pixel beyond each end, so corners meet.
+        const float ux = dx / length * 0.5f, uy = dy / length * 0.5f;
+        const float px = p.x + 0.5f - ux, py = p.y + 0.5f - uy;
+        const float qx = q.x + 0.5f + ux, qy = q.y + 0.5f + uy;
+        const SVector2f quad[4] = {
+            {px - uy, py + ux}, {px + uy, py - ux}, {qx - uy, qy + ux}, {qx + uy, qy - ux}};
+        appendTriangles(quad, 4, kQuad, 6, color);
+    }
+}
+
+void CVideoNull::drawPolygon(const SVector2f* points, int32_t count, uint32_t color, bool filled)
+{
+    if (count > MAX_POLYGON_POINTS)
+    {
+        if (!m_reportedLongPolygon)
+            zuLog(ELL_ERROR, "A polygon of %d points is refused: at most %d are drawn", count,
+                  MAX_POLYGON_POINTS);
+        m_reportedLongPolygon = true;
+        return;
+    }
+    if (!points || count < 2) return;
+    for (int32_t i = 0; i < count; ++i)
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return;
+    if (!filled)
+    {
+        appendOutline(points, uint16_t(count), color);
+        return;
+    }
+    const std::vector<uint16_t> triangles = triangulatePolygon(points, uint16_t(count));
+    if (!triangles.empty())
+        appendTriangles(points, uint16_t(count), triangles.data(), uint32_t(triangles.size()),
+                        color);
+}
+
+void CVideoNull::drawCircle(SVector2f center, float radius, uint32_t color, bool filled)
+{
+    if (!(radius > 0.f) || !std::isfinite(radius) || !std::isfinite(center.x) ||
+        !std::isfinite(center.y))
+        return;
+    // Sides of about three pixels, between 8 and the most a polygon takes.
+    const double around = 2.0 * 3.14159265358979 * double(radius) / 3.0;
+    const int32_t sides =
+        int32_t(std::min(double(MAX_POLYGON_POINTS), std::max(8.0, std::ceil(around))));
+    std::vector<SVector2f> points(size_t(sides) + 1);
+    for (int32_t i = 0; i < sides; ++i)
+    {
+        const double angle = 2.0 * 3.14159265358979 * i / sides;
+        points[size_t(i)] = {float(center.x + radius * std::cos(angle)),
+                             float(center.y + radius * std::sin(angle))};
+    }
+    if (!filled)
+    {
+        appendOutline(points.data(), uint16_t(sides), color);
+        return;
+    }
+    // A fan around the centre, the last point.
+    points[size_t(sides)] = center;
+    std::vector<uint16_t> fan;
+    fan.reserve(size_t(sides) * 3);
+    for (int32_t i = 0; i < sides; ++i)
+        fan.insert(fan.end(), {uint16_t(sides), uint16_t(i), uint16_t((i + 1) % sides)});
+    appendTriangles(points.data(), uint16_t(sides + 1), fan.data(), uint32_t(fan.size()), color);
 }
 
 void CVideoNull::drawLine(SPosition2i start, SPosition2i end, uint32_t color)

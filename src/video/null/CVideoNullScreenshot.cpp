@@ -87,7 +87,11 @@ bool CVideoNull::writeScreenshotFile(const CString& folder, const CString& name,
         if (!file) return false;
         bool written = CImageWriterJPG::writeImage(file, rgbRows, size.width, size.height, 100);
         file->drop();
-        if (written) zuLog(ELL_INFORMATION, "Screenshot written: %s", fileName.c_str());
+        if (written)
+        {
+            zuLog(ELL_INFORMATION, "Screenshot written: %s", fileName.c_str());
+            m_lastScreenshotFile = fileName;
+        }
         return written;
     }
     return false;

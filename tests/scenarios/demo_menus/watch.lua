@@ -1,7 +1,9 @@
 -- Runs Starfall and reports what its menus do: which of its windows are on
 -- screen, the master volume, full screen, what the save file holds once the
--- options close, and the fox's way across the screen (the one sprite drawn
--- with a flip), which must not change while the game is paused.
+-- options close, where the keyboard focus is (the caption of the focused
+-- component, "bar" for the volume bar), and the fox's way across the screen
+-- (the one sprite drawn with a flip), which must not change while the game
+-- is paused.
 local made = {}
 local create = gui.createComponent
 gui.createComponent = function(kind, ...)
@@ -30,7 +32,7 @@ local function savedOptions()
     return string.format("best %d, marker %d, volume %d, full screen %d", best, marker, volume, full)
 end
 
-local shown, volume, full, side, pausedAt = "", nil, nil, nil, nil
+local shown, volume, full, side, pausedAt, focus = "", nil, nil, nil, nil, nil
 hook.add("frameRender", function()
     local now = {}
     for _, c in ipairs(made) do
@@ -54,6 +56,14 @@ hook.add("frameRender", function()
     if kelvo.isFullscreen() ~= full then
         full = kelvo.isFullscreen()
         print("full screen " .. tostring(full))
+    end
+    local focused = gui.getFocus()
+    if focused ~= focus then
+        focus = focused
+        if focused then
+            local caption = focused:getText():toString()
+            print("focus " .. (caption ~= "" and caption or "bar"))
+        end
     end
     local at = foxX and (foxX > 600 and "right" or foxX < 250 and "left" or "middle") or nil
     if at and at ~= side then print("fox " .. at) side = at end

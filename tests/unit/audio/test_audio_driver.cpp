@@ -7,6 +7,7 @@
 
 #include <AL/al.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -353,7 +354,7 @@ TEST_F(AudioDriver, SpeakingVoiceDucksNewEffects)
     }
 }
 
-TEST_F(AudioDriver, BadFilesFailTheirLoadWithMessages)
+TEST_F(AudioDriver, BadFilesFailTheirLoadWithOneLineEach)
 {
     const char* const names[] = {"empty.ogg",   "header_cut.ogg", "six.ogg",     "text.ogg",
                                  "chained.ogg", "missing.ogg",    "tone440.wav", "tone440.mp3"};
@@ -361,13 +362,17 @@ TEST_F(AudioDriver, BadFilesFailTheirLoadWithMessages)
     {
         CPrintCapture::clear();
         EXPECT_FALSE(m_driver->loadSound(name)) << name;
-        CString path = CString(audiotest::soundFolder().c_str()) + "/" + name;
-        EXPECT_TRUE(CPrintCapture::printed("Failed to load sound " + path.str() + "\n")) << name;
-        EXPECT_TRUE(CPrintCapture::printed(std::string("Failed to load sound effect: ") + name))
-            << name;
         EXPECT_EQ(0.f, m_driver->getSoundDuration(name)) << name;
         EXPECT_FALSE(m_driver->playSound(name, 1, 0, 1)) << name;
+        // One line, naming the file where it was looked for, whatever the
+        // script tried after the first failure.
+        const std::string path = std::string(audiotest::soundFolder()) + "/" + name;
+        const std::string& printed = CPrintCapture::text();
+        EXPECT_EQ(1, std::count(printed.begin(), printed.end(), '\n')) << printed;
+        EXPECT_NE(std::string::npos, printed.find(path)) << printed;
     }
+    EXPECT_TRUE(CPrintCapture::printed("Failed to load sound " + audiotest::soundFolder() +
+                                       "/tone440.mp3\n"));
     EXPECT_EQ(0u, m_driver->getBufferCount());
 }
 
@@ -377,7 +382,7 @@ TEST_F(AudioDriver, ABrokenSoundIsOpenedOncePerSoundFolder)
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(m_driver->playSound("header_cut.ogg", 1, 0, 1));
     const std::string& printed = CPrintCapture::text();
-    const std::string line = "Failed to load sound effect: header_cut.ogg";
+    const std::string line = "Failed to load sound " + audiotest::soundFolder() + "/header_cut.ogg";
     EXPECT_EQ(printed.find(line), printed.rfind(line)) << printed;
     EXPECT_NE(printed.find(line), std::string::npos);
 

@@ -107,3 +107,17 @@ TEST(DefaultCheckHook, AbortsWithTheReport)
     EXPECT_DEATH((setPrintHook(printToStderr), ZU_CHECK_MSG(1 == 2, "numbers differ")),
                  "Assertion failed: numbers differ\nCondition: 1 == 2 was false");
 }
+
+TEST_F(OutputTest, AQuietLogKeepsWarningsErrorsAndTheScriptsLines)
+{
+    setQuietLog(true);
+    zuLogText("info", ELL_INFORMATION);
+    zuLog(ELL_BANNER, "banner %d", 1);
+    zuLogText("warning", ELL_WARNING);
+    zuLog(ELL_ERROR, "error %d", 2);
+    zuLogText("Lua: printed", ELL_SCRIPT);
+    setQuietLog(false);
+    EXPECT_EQ(g_printed, "warning\nerror 2\nLua: printed\n");
+    zuLogText("info again", ELL_INFORMATION);
+    EXPECT_EQ(g_printed, "warning\nerror 2\nLua: printed\ninfo again\n");
+}

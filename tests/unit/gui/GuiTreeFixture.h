@@ -16,6 +16,8 @@
 #include "gui/CGUIFont.h"
 #include "gui/IGUISkin.h"
 #include "io/CFileSystem.h"
+#include "video/ISpriteAnimationState.h"
+#include "video/ISpritePackage.h"
 
 #include <functional>
 #include <string>
@@ -317,14 +319,31 @@ class GuiTree : public ::testing::Test
     CUserLog m_user;
 };
 
+// Where the package keeps an image's pixels: draws of it use this source
+// (and texture, when texture is given).
+inline zu::video::SRecti sourceOf(zu::video::ISpritePackage* package, const char* name,
+                                  zu::video::ITexture** texture = nullptr)
+{
+    zu::video::ISpriteAnimationState* state = package->createState(name);
+    EXPECT_NE(state, nullptr) << name;
+    if (!state) return {};
+    const zu::video::SRecti source = state->getSourceRect(0);
+    if (texture) *texture = state->getTexture(0);
+    state->release();
+    return source;
+}
+
 // The tree with a scratch folder for the skin packages a test makes.
 class SkinnedGuiTree : public GuiTree
 {
   protected:
-    // A skin package with images of the given sizes, set on the skin.
-    zu::video::ISpritePackage* useSkinPackage(const std::vector<SPackImage>& images)
+    // A skin package with images of the given sizes, set on the skin. The
+    // driver keeps packages by file name: a test that makes several names
+    // each.
+    zu::video::ISpritePackage* useSkinPackage(const std::vector<SPackImage>& images,
+                                              const std::string& name = "skin.spr")
     {
-        const std::string path = writePackage(m_folder + "/skin.spr", images);
+        const std::string path = writePackage(m_folder + "/" + name, images);
         zu::video::ISpritePackage* package = m_driver->getSpritePackage(path.c_str(), false, true);
         EXPECT_NE(package, nullptr);
         skin()->setSpritePackage(package);

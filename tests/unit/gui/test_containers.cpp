@@ -16,12 +16,14 @@
 #include "gui/IGUIListBox.h"
 #include "gui/IGUIModalScreen.h"
 #include "gui/IGUIPopupMenu.h"
+#include "gui/IGUIScrollBar.h"
 #include "gui/IGUITab.h"
 #include "gui/IGUITabButtonRow.h"
 #include "gui/IGUITabControl.h"
 #include "gui/IGUIToolBar.h"
 #include "gui/IGUIWindow.h"
 
+#include <deque>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +83,28 @@ class Containers : public SkinnedGuiTree
     std::vector<SReport> reports;
 };
 
+// The nine pieces of a border of images, 10 pixels broad with a top row
+// `top` high, as the default skin's.
+std::vector<SPackImage> borderPieces(const char* prefix, int32_t top)
+{
+    // The package writer reads the names while the test writes the package.
+    static std::deque<std::string> names;
+    const struct
+    {
+        const char* piece;
+        int32_t width, height;
+    } pieces[] = {{"Background", 4, 4},    {"TopLeft", 10, top},     {"TopRight", 10, top},
+                  {"Top", 4, top},          {"Left", 10, 4},          {"Right", 10, 4},
+                  {"BottomLeft", 10, 10},   {"BottomRight", 10, 10},  {"Bottom", 4, 10}};
+    std::vector<SPackImage> images;
+    for (const auto& piece : pieces)
+    {
+        names.push_back(std::string(prefix) + piece.piece);
+        images.push_back({names.back().c_str(), piece.width, piece.height});
+    }
+    return images;
+}
+
 } // namespace
 
 TEST_F(Containers, AWindowIsDraggedByItsTitleAndHiddenByItsCloseButton)
@@ -96,7 +120,9 @@ TEST_F(Containers, AWindowIsDraggedByItsTitleAndHiddenByItsCloseButton)
     // The content starts below the title bar.
     EXPECT_EQ(window->getContentArea().top, 19);
 
-    EXPECT_FALSE(press(150, 105)) << "the press goes on to what lies under it";
+    // The window lets the press go on to what lies under it; being over the
+    // GUI, it does not reach the game.
+    EXPECT_TRUE(press(150, 105));
     EXPECT_TRUE(window->isDragging());
     moveTo(190, 135);
     moveTo(200, 155);
@@ -494,7 +520,8 @@ TEST_F(Containers, APopupMenuReportsTheChosenEntryThenItsClosing)
     popup = gui.addPopupMenu({100, 100}, 120, "", nullptr, nullptr, nullptr, 5);
     popup->addItem("Open", 11);
     reports.clear();
-    EXPECT_FALSE(press(500, 500));
+    // The popup covers the screen: the press closes it and is the GUI's.
+    EXPECT_TRUE(press(500, 500));
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].type, GuiPopupClosed);
     EXPECT_EQ(topLevelCount(), 0u);
@@ -513,7 +540,7 @@ TEST_F(Containers, ADetachableFrameRemovedFromItsPopupsHandlerTakesThePopupAlong
     EXPECT_EQ(popup->getOwner(), frame);
     m_user.handler = [&](const SEngineEvent& e)
     {
-        if (e.gui.eventType == GuiPopupClicked && e.gui.caller->getID() == 7) frame->remove();
+        if (e.gui.eventType == GuiPopupClicked && e.gui.caller == frame) frame->remove();
     };
     const IGUIElement* entry = *std::next(popup->getItemFrame()->getChildren().begin(), 1);
     moveTo(middle(entry).x, middle(entry).y);
@@ -665,4 +692,171 @@ TEST_F(Containers, AContextMenuReportsAChoiceFromItsSubMenuAndAToolBarLinesUpBut
     EXPECT_EQ(second->getRelativePosition(), (SRecti{0, 30, 800, 60}));
     EXPECT_EQ(first->addButton(1, "A")->getRelativePosition(), (SRecti{8, 2, 31, 24}));
     EXPECT_EQ(first->addButton(2, "B", "", true)->getRelativePosition(), (SRecti{34, 2, 57, 24}));
+}
+
+// Skinned drawing tiles only the part of a window or a scroll bar that the
+// clip shows, so a frame costs what is on the screen: a window thousands of
+// pixels across, or a bar two billion pixels long, takes no more image draws
+// than one the size of the screen.
+TEST_F(Containers, SkinnedDrawingCostsWhatIsShownNotTheWholeSize)
+{
+    std::vector<SPackImage> images = borderPieces("Window", 30);
+    images.insert(images.end(), {{"VerScrollBackground", 14, 4},
+                                 {"VerScrollThumbNormal", 14, 36},
+                                 {"VerScrollUpNormal", 14, 14},
+                                 {"VerScrollDownNormal", 14, 14}});
+    useSkinPackage(images);
+    auto drawsOf = [&](const SRecti& rect, bool bar)
+    {
+        IGUIElement* e = bar ? static_cast<IGUIElement*>(gui.addScrollBar(false, rect))
+                             : static_cast<IGUIElement*>(gui.addWindow(rect, false, ""));
+        drawFrame();
+        const size_t draws = m_driver->calls.size();
+        e->remove();
+        return draws;
+    };
+    const size_t screenWindow = drawsOf({0, 0, 800, 600}, false);
+    EXPECT_GT(screenWindow, 200u * 150u / 2) << "the background is tiled in 4-pixel steps";
+    // A tenth more for the copies cut at the screen's edges: drawing the
+    // whole of these would take hundreds of times as many.
+    for (const SRecti& huge : {SRecti{-3000, -3000, 4000, 4000}, SRecti{0, 0, 4000, 4000}})
+    {
+        SCOPED_TRACE(huge);
+        EXPECT_LE(drawsOf(huge, false), screenWindow + screenWindow / 10);
+    }
+    const size_t screenBar = drawsOf({0, 0, 14, 600}, true);
+    for (const SRecti& huge : {SRecti{0, 0, 14, 400000}, SRecti{0, -100000, 14, 2000000000}})
+    {
+        SCOPED_TRACE(huge);
+        EXPECT_LE(drawsOf(huge, true), screenBar + screenBar / 10);
+    }
+}
+
+// A frame with a border of images (10 pixels, as the default skin's) grows
+// by its border round the popup's entries, so no entry is cut off on the
+// left ("ock Window"); an entry wider than the popup widens it; the popup
+// stays on the screen; and with translucent images it is made opaque.
+TEST_F(Containers, APopupMenuHoldsItsEntriesInsideItsBorder)
+{
+    useSkinPackage(borderPieces("Frame", 10));
+    for (const zu::video::SPosition2i at : {zu::video::SPosition2i{100, 100}, {760, 580}})
+    {
+        SCOPED_TRACE(at.x);
+        zu::gui::IGUIPopupMenu* popup =
+            gui.addPopupMenu(at, 100, "Menu Options", nullptr, m_font, nullptr, 5);
+        popup->addItem("Lock Window", 1);
+        popup->addItem("A rather long entry of the menu", 2);
+        IGUIElement* frame = popup->getItemFrame();
+        const SRecti content = static_cast<zu::gui::IGUILayout*>(frame)->getContentArea();
+        for (const IGUIElement* entry : frame->getChildren())
+        {
+            const SRecti& r = entry->getRelativePosition();
+            EXPECT_GE(r.left, content.left) << entry->getText().str();
+            EXPECT_LE(r.right, content.right) << entry->getText().str();
+            EXPECT_LE(int32_t(entry->getText().size()) * CHAR, r.getWidth());
+        }
+        const SRecti& placed = frame->getAbsolutePosition();
+        EXPECT_GE(placed.left, 0);
+        EXPECT_LE(placed.right, 800);
+        EXPECT_LE(placed.bottom, 600);
+        // The face colour, opaque, under the images.
+        drawFrame();
+        ASSERT_FALSE(m_driver->rectangles.empty());
+        EXPECT_EQ(m_driver->rectangles[0].color, skin()->getColor(2) | 0xFF000000);
+        popup->remove();
+    }
+}
+
+// A detachable frame's caption has a row as high as the font needs between
+// its corner buttons, and its content starts below it; a resizable frame
+// without a handle image resizes from its lower-right corner, where it
+// draws dots; without images the frame is drawn in skin colours.
+TEST_F(Containers, ADetachableFramesCaptionAndResizeCornerWithAndWithoutImages)
+{
+    for (bool images : {true, false})
+    {
+        SCOPED_TRACE(images ? "images" : "skin colours");
+        if (images)
+        {
+            std::vector<SPackImage> pieces = borderPieces("Frame", 10);
+            pieces.insert(pieces.end(),
+                          {{"PearlButtonNormal", 18, 18}, {"CloseBtnNormal", 18, 18}});
+            useSkinPackage(pieces, "frame.spr");
+        }
+        else
+            skin()->setSpritePackage(nullptr);
+        zu::gui::IGUIDetachableFrame* frame =
+            gui.addDetachableFrame({100, 100, 300, 250}, nullptr, 1, 1000, true, true);
+        frame->setFadeable(false);
+        const int32_t contentTop = frame->getContentArea().top;
+        frame->setText("Chat");
+        // Below the corner buttons, and the 10-pixel font with room.
+        EXPECT_GE(frame->getContentArea().top,
+                  frame->getMenuButton()->getRelativePosition().bottom);
+        EXPECT_GE(frame->getContentArea().top, LINE + 4);
+        EXPECT_GE(frame->getContentArea().top, contentTop);
+        drawFrame();
+        bool captionDrawn = false;
+        for (const SImageCall& call : m_driver->calls)
+            if (call.texture == m_font->getTexture() && call.clipped)
+            {
+                captionDrawn = true;
+                EXPECT_GE(call.clip.getHeight(), LINE) << "not cut to the top piece";
+                EXPECT_GE(call.clip.left, 100 + frame->getMenuButton()->getRelativePosition().right)
+                    << "right of the menu button";
+            }
+        EXPECT_TRUE(captionDrawn);
+        if (!images)
+        {
+            const std::vector<SFill> drawn = fills(m_driver->rectangles, skin());
+            ASSERT_FALSE(drawn.empty());
+            EXPECT_EQ(drawn[4], (SFill{2, {101, 101, 299, 249}})) << "the face";
+        }
+        frame->setResizable(true, 50, 50);
+        press(297, 247);
+        ASSERT_TRUE(frame->isResizing());
+        moveTo(317, 257);
+        release(317, 257);
+        EXPECT_EQ(frame->getRelativePosition(), (SRecti{100, 100, 320, 260}));
+        frame->remove();
+    }
+}
+
+// The frame's menu tells the frame's owner which option was chosen (by its
+// index among the options, the lock entry aside) and that it closed: the
+// script hears both as the frame's.
+TEST_F(Containers, ADetachableFramesMenuReportsTheOptionAndItsClosingAsTheFrames)
+{
+    zu::gui::IGUIDetachableFrame* frame =
+        gui.addDetachableFrame({100, 100, 300, 250}, nullptr, 1, 1000, true, false);
+    frame->setFadeable(false);
+    frame->addMenuOption("Clear", 7);
+    frame->addMenuOption("Save", 9);
+    EXPECT_EQ(frame->getMenuOptionCount(), 2);
+    EXPECT_EQ(frame->getMenuOptionText(1).str(), "Save");
+    EXPECT_EQ(frame->getMenuOptionId(1), 9);
+    EXPECT_EQ(frame->getMenuOptionText(2).str(), "");
+    for (bool lockable : {true, false})
+    {
+        SCOPED_TRACE(lockable ? "lockable" : "not lockable");
+        frame->setLockable(lockable);
+        frame->setLocked(false);
+        recordReports();
+        reports.clear();
+        clickOn(frame->getMenuButton());
+        auto* popup = dynamic_cast<zu::gui::IGUIPopupMenu*>(frame->getMenu());
+        ASSERT_NE(popup, nullptr);
+        const IGUIElement* save =
+            *std::next(popup->getItemFrame()->getChildren().begin(), lockable ? 3 : 2);
+        EXPECT_EQ(save->getText().str(), "Save");
+        moveTo(middle(save).x, middle(save).y);
+        click(middle(save).x, middle(save).y);
+        ASSERT_EQ(reports.size(), 2u);
+        EXPECT_EQ(reports[0].type, GuiPopupClicked);
+        EXPECT_EQ(reports[0].callerId, 1);
+        EXPECT_EQ(reports[0].value, 1);
+        EXPECT_EQ(reports[1].type, GuiPopupClosed);
+        EXPECT_EQ(reports[1].callerId, 1);
+        EXPECT_EQ(frame->getMenu(), nullptr);
+    }
 }

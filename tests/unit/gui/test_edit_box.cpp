@@ -222,7 +222,8 @@ TEST_F(EditBox, EditingAndCaretKeys)
         {"shift+left shrinks it", "abcd", 1, 2, LEFT, true, "abcd", 2, 1, 2, 0},
         {"shift+end", "abcd", 1, 0, END, true, "abcd", 4, 1, 4, 0},
         {"shift+home from a leftward selection", "abcd", 3, -1, HOME, true, "abcd", 0, 3, 0, 0},
-        {"another key", "abcd", 2, 1, F1, false, "abcd", 3, 2, 3, 0},
+        // The press of a key that types (its character comes apart).
+        {"another key", "abcd", 2, 1, 0x41, false, "abcd", 3, 2, 3, 0},
     };
     for (const auto& c : cases)
     {
@@ -238,12 +239,23 @@ TEST_F(EditBox, EditingAndCaretKeys)
     }
 }
 
-TEST_F(EditBox, EscapeAndReleasesAreLeftToOthers)
+// What the box does nothing with goes on to the navigation and the game:
+// Escape, releases, the function keys (F11 saves a screenshot), Up and Down,
+// the full-screen toggle and the Control combinations (Ctrl+R restarts).
+TEST_F(EditBox, EscapeReleasesAndTheHostsKeysAreLeftToOthers)
 {
+    m_env->setKeyboardNavigation(false);
     CGUIEditBox* box = editing("abc", 1);
     EXPECT_FALSE(pressKey(ESCAPE));
     EXPECT_FALSE(post(SEngineEvent::makeKey(LEFT, KeyReleased)));
+    EXPECT_FALSE(pressKey(F1));
+    EXPECT_FALSE(pressKey(0x7A)); // F11
+    EXPECT_FALSE(pressKey(38));   // Up
+    EXPECT_FALSE(post(SEngineEvent::makeKey(0x0D, KeyFullscreenToggle)));
+    EXPECT_FALSE(post(SEngineEvent::makeKey(0x52, KeyPressed, 0, false, true))); // Ctrl+R
     EXPECT_EQ(box->getCaret(), 1);
+    EXPECT_EQ(box->getText().str(), "abc");
+    EXPECT_EQ(gui.getFocus(), box);
 }
 
 TEST_F(EditBox, PastingFromTheClipboard)
@@ -294,6 +306,9 @@ TEST_F(EditBox, WithoutOSServicesThereIsNothingToPaste)
 
 TEST_F(EditBox, TabMovesToTheEditBoxWithTheNextOrPreviousId)
 {
+    // The box's own search; where it finds nothing the key navigation would
+    // take the Tab on (below).
+    m_env->setKeyboardNavigation(false);
     // A frame holding boxes 10 and 12 with button 11 between them, and box
     // 13 inside a plain layout; box 14 sits on the root, outside the frame.
     zu::gui::IGUIWindow* frame = gui.addFrame({0, 0, 400, 300});
@@ -323,12 +338,22 @@ TEST_F(EditBox, TabMovesToTheEditBoxWithTheNextOrPreviousId)
     {
         SCOPED_TRACE(c.name);
         c.from->grabFocus();
-        EXPECT_TRUE(pressKey(TAB, c.shift));
+        EXPECT_EQ(pressKey(TAB, c.shift), c.from != c.to) << "a Tab with no box to go to is left";
         EXPECT_EQ(gui.getFocus(), c.to);
         EXPECT_EQ(c.to->getSelectionStart(), 0);
         EXPECT_EQ(c.to->getSelectionEnd(), int32_t(c.to->getText().size()));
     }
-    // Without an element of id 11 the search ends there.
+    // With the navigation on, a Tab the box leaves moves on in the order of
+    // the tree: from 13 on to 14, from 10 back round to the last, 14.
+    m_env->setKeyboardNavigation(true);
+    thirteen->grabFocus();
+    EXPECT_TRUE(pressKey(TAB));
+    EXPECT_EQ(gui.getFocus(), fourteen);
+    ten->grabFocus();
+    EXPECT_TRUE(pressKey(TAB, true));
+    EXPECT_EQ(gui.getFocus(), fourteen);
+    // Without an element of id 11 the box's search ends there.
+    m_env->setKeyboardNavigation(false);
     eleven->remove();
     twelve->grabFocus();
     pressKey(TAB, true);

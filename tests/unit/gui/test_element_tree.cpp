@@ -7,6 +7,7 @@
 #include "gui/CGUILayout.h"
 #include "gui/CGUIStaticText.h"
 #include "gui/IGUILayout.h"
+#include "gui/IGUIWindow.h"
 
 #include <functional>
 
@@ -307,9 +308,41 @@ TEST_F(ElementTree, KeysGoToTheFocusElseToWhoeverTheRootOffersThemTo)
     EXPECT_EQ(a->getState(), zu::gui::EGBS_PRESSED);
     EXPECT_TRUE(post(SEngineEvent::makeKey(13, KeyReleased)));
     EXPECT_EQ(a->getState(), zu::gui::EGBS_HIGHLIGHTED);
-    EXPECT_EQ(gui.getFocus(), nullptr);
+    // The keys go on from the button they clicked.
+    EXPECT_EQ(gui.getFocus(), a);
     EXPECT_EQ(userTypes(), std::vector<int32_t>{GuiClicked});
     EXPECT_EQ(taker->offered, 2) << "the focused button took both keys";
+}
+
+// A press over any shown element is the GUI's, as gui.isElementAt tells the
+// game, even over elements that do nothing with it (a label, a window's
+// title); releases, moves and the wheel go on as before, and a press where
+// there is no element is the game's.
+TEST_F(ElementTree, APressOverAnyElementIsTheGUIs)
+{
+    auto* label = new kelvo::gui::CGUIStaticText(m_env, m_env, -1, {10, 10, 200, 30}, "Score",
+                                                 false, false, "");
+    label->drop();
+    IGUIElement* window = gui.addWindow({300, 100, 500, 300}, false, "Title");
+    const struct
+    {
+        MouseAction down, up;
+    } buttons[] = {{LeftDown, LeftUp}, {RightDown, RightUp}, {MiddleDown, MiddleUp}};
+    for (const auto& b : buttons)
+    {
+        SCOPED_TRACE(b.down);
+        EXPECT_TRUE(press(50, 20, b.down)) << "on the label";
+        EXPECT_FALSE(release(50, 20, b.up));
+        EXPECT_TRUE(press(400, 108, b.down)) << "on the window's title";
+        release(400, 108, b.up);
+        EXPECT_FALSE(press(700, 500, b.down)) << "on nothing";
+        release(700, 500, b.up);
+    }
+    EXPECT_FALSE(moveTo(60, 20));
+    EXPECT_FALSE(wheel(1.f));
+    label->setVisible(false);
+    EXPECT_FALSE(press(50, 20)) << "a hidden label is nothing";
+    window->remove();
 }
 
 TEST_F(ElementTree, ANewTopLevelElementForgetsHoverAndFocusWithoutTellingThem)
@@ -643,6 +676,79 @@ TEST_F(ElementTree, DrawReportsComeBeforeOrAfterTheChildren)
         EXPECT_EQ(drawnAtReport, mode == zu::gui::EGUIDR_BEFORE_CHILDREN ? 0u : 4u);
         m_user.handler = nullptr;
         layout->remove();
+    }
+}
+
+// A handler of a draw report removes the reporting element, or the window
+// around it: the frame goes on without reading what was freed (the address
+// sanitizer watches), the removed elements are gone at its end, and what
+// comes after them is still drawn.
+TEST_F(ElementTree, ADrawReportMayRemoveItsElementOrItsWindow)
+{
+    struct SCase
+    {
+        const char* what;
+        int32_t mode;
+        bool childRemovesWindow; // else the window removes itself
+        bool drawnDirectly;      // draw() on the window, not through the root
+    };
+    const SCase cases[] = {
+        {"before the children", zu::gui::EGUIDR_BEFORE_CHILDREN, false, false},
+        {"after the children", zu::gui::EGUIDR_AFTER_CHILDREN, false, false},
+        {"a child's report, before", zu::gui::EGUIDR_BEFORE_CHILDREN, true, false},
+        {"a child's report, after", zu::gui::EGUIDR_AFTER_CHILDREN, true, false},
+        {"drawn by itself", zu::gui::EGUIDR_BEFORE_CHILDREN, false, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        bool childGone = false, laterGone = false;
+        IGUILayout* window = gui.addLayout({0, 0, 200, 200});
+        auto* child = new CLoggedButton(m_env, window, {10, 10, 90, 40}, "child", &log, &childGone);
+        auto* later = new CLoggedButton(m_env, window, {10, 50, 90, 80}, "later", &log, &laterGone);
+        auto* sibling = new CLoggedButton(m_env, m_env, {300, 10, 380, 40}, "sibling", &log);
+        // Set to null when the window is destroyed.
+        IGUIElement* windowAlive = window;
+        window->setDestructionNotice(&windowAlive);
+        child->drop();
+        later->drop();
+        sibling->drop();
+        IGUIElement* reporter = c.childRemovesWindow ? static_cast<IGUIElement*>(child) : window;
+        reporter->setReportOnDraw(c.mode);
+        int reports = 0;
+        m_user.handler = [&](const SEngineEvent& event)
+        {
+            if (event.gui.eventType != GuiDrawReport || event.gui.caller != reporter) return;
+            ++reports;
+            window->remove();
+        };
+        m_driver->forget();
+        if (c.drawnDirectly)
+            window->draw();
+        else
+            m_env->drawAll();
+        EXPECT_EQ(reports, 1);
+        EXPECT_EQ(windowAlive, nullptr);
+        EXPECT_TRUE(childGone);
+        EXPECT_TRUE(laterGone);
+        // The button after the window is drawn in that frame (its raised
+        // frame is four rectangles at x 300).
+        if (!c.drawnDirectly)
+        {
+            size_t siblingFills = 0;
+            for (const SRectangleCall& call : m_driver->rectangles)
+                if (call.rect.left == 300) ++siblingFills;
+            EXPECT_GT(siblingFills, 0u);
+        }
+        // A reporter removed before its children drew none of them.
+        if (c.mode == zu::gui::EGUIDR_BEFORE_CHILDREN && !c.childRemovesWindow)
+        {
+            for (const SRectangleCall& call : m_driver->rectangles)
+                EXPECT_NE(call.rect.top, 50);
+        }
+        m_user.handler = nullptr;
+        drawFrame();
+        sibling->remove();
     }
 }
 

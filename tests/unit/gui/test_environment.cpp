@@ -175,9 +175,9 @@ TEST(EnvironmentWithoutDriver, HasNoBuiltInFont)
 TEST_F(Environment, SkinTablesIgnoreIndicesOutsideThem)
 {
     zu::gui::IGUISkin* skin = m_gui->getSkin();
-    EXPECT_EQ(skin->getColor(0), 0xFF323232u);
+    EXPECT_EQ(skin->getColor(0), 0xFF0E1118u);
     EXPECT_EQ(skin->getColor(17), 0x40000000u);
-    EXPECT_EQ(skin->getColor(19), 0x80FFFFFFu);
+    EXPECT_EQ(skin->getColor(19), 0x703FA9F5u);
     EXPECT_EQ(skin->getSize(4), 500);
     EXPECT_EQ(skin->getSize(7), 30);
     EXPECT_EQ(skin->getDefaultText(1), "Cancel");

@@ -4,6 +4,7 @@
 #include "GuiTestSupport.h"
 #include "io/IoTestSupport.h"
 
+#include "gui/CGUIEnvironment.h"
 #include "gui/CGUIFont.h"
 #include "io/CFileSystem.h"
 
@@ -222,4 +223,43 @@ TEST_F(ImageFont, DrawsGlyphByGlyphWithAlignment)
     }
     // The image font has no colour codes: "#" is an ordinary character.
     EXPECT_EQ(m_font->getLastColor(), 0xFFFFFFFFu);
+}
+
+TEST_F(ImageFont, TheBuiltInFontTakesColourCodesAndOtherImageFontsDoNot)
+{
+    auto* gui = new kelvo::gui::CGUIEnvironment(m_fs, m_driver);
+    zu::gui::IGUIFont* builtIn = gui->getBuiltInFont();
+    ASSERT_NE(builtIn, nullptr);
+    const int32_t ab = builtIn->getDimension("AB").width;
+    ASSERT_GT(ab, 0);
+    // Codes take no room; "##" is one "#"; a "#" at the end is dropped.
+    EXPECT_EQ(builtIn->getDimension("#4A#7B#").width, ab);
+    EXPECT_EQ(builtIn->getDimension("#").width, 0);
+    EXPECT_GT(builtIn->getDimension("##A").width, builtIn->getDimension("A").width);
+    EXPECT_EQ(builtIn->getDimension("A#B").width, ab);
+
+    m_driver->calls.clear();
+    builtIn->draw("#4AB#7C#oD", {0, 0, 100, 20}, 0x80123456);
+    ASSERT_EQ(m_driver->calls.size(), 4u);
+    EXPECT_EQ(m_driver->calls[0].color, 0x80D1A744u);
+    EXPECT_EQ(m_driver->calls[1].color, 0x80D1A744u);
+    EXPECT_EQ(m_driver->calls[2].color, 0x80FFFFFFu);
+    // "#o" is the override colour, alpha included.
+    EXPECT_EQ(m_driver->calls[3].color, 0xFFFFFFFFu);
+    builtIn->setOverrideColor(0x11223344);
+    builtIn->draw("#4A#o", {0, 0, 100, 20}, 0x80123456);
+    EXPECT_EQ(builtIn->getLastColor(), 0x11223344u);
+    // Positions count the characters drawn, not the codes.
+    const int32_t a = builtIn->getDimension("A").width;
+    EXPECT_EQ(builtIn->getCharacterFromPos("#4AB", a + 1), 1);
+
+    // An image font of a game's own draws "#4" as the two characters.
+    CMarkerPicture picture(guitest::kMarkers32, 64);
+    picture.layOut({4, 6, 8, 5}, 9);
+    ASSERT_TRUE(load(picture));
+    m_driver->calls.clear();
+    m_font->draw("#!", {0, 0, 100, 20}, 0xFF000000);
+    EXPECT_EQ(m_driver->calls.size(), 2u);
+    EXPECT_EQ(m_font->getDimension("#!").width, 5 + 6);
+    gui->drop();
 }

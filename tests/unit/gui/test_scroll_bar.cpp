@@ -40,16 +40,6 @@ class ScrollBar : public SkinnedGuiTree
     }
 };
 
-SRecti sourceOf(zu::video::ISpritePackage* package, const char* name)
-{
-    zu::video::ISpriteAnimationState* state = package->createState(name);
-    EXPECT_NE(state, nullptr) << name;
-    if (!state) return {};
-    const SRecti source = state->getSourceRect(0);
-    state->release();
-    return source;
-}
-
 // How many image draws used that source rectangle.
 int drawsOf(const std::vector<SImageCall>& calls, const SRecti& source)
 {
@@ -402,4 +392,95 @@ TEST_F(ScrollBar, ResizingKeepsTheFarArrowAtTheFarEnd)
     EXPECT_EQ(bar->getTrackRect(), (SRecti{20, 0, 320, 20}));
     // The thumb is placed again on the longer track: (300 - 20) / 140 * 70 + 20.
     EXPECT_EQ(bar->getThumbOffset(), 160);
+}
+
+// The thumb stays on its track from the first position to the last, for
+// thumbs longer and shorter than the arrows (the default skin has a thumb of
+// 36 and arrows of 14), and a drag to either end reaches that end.
+TEST_F(ScrollBar, TheThumbStaysOnItsTrackWhateverTheThumbAndArrowSizes)
+{
+    const struct
+    {
+        int32_t thumb, arrow;
+    } sizes[] = {{36, 14}, {10, 20}, {16, 16}};
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE(::testing::Message() << "thumb " << size.thumb << ", arrows " << size.arrow);
+        zu::video::ISpritePackage* package =
+            // Each of its own colour, so no two share their pixels.
+            useSkinPackage({{"HorScrollBackground", 4, size.arrow, 0xFF202020},
+                            {"HorScrollThumbNormal", size.thumb, size.arrow, 0xFF404040},
+                            {"HorScrollLeftNormal", size.arrow, size.arrow, 0xFF606060},
+                            {"HorScrollRightNormal", size.arrow, size.arrow, 0xFF808080}},
+                           "skin" + std::to_string(size.thumb) + ".spr");
+        auto* bar =
+            static_cast<CGUIScrollBar*>(gui.addScrollBar(true, {10, 100, 160, 130}, nullptr, 4));
+        bar->setMax(10);
+        const SRecti track = bar->getTrackRect();
+        EXPECT_EQ(track.left, size.arrow);
+        EXPECT_EQ(track.right, 150 - size.arrow);
+        zu::video::ITexture* page = nullptr;
+        const SRecti thumb = sourceOf(package, "HorScrollThumbNormal", &page);
+        for (int32_t pos : {0, 5, 10})
+        {
+            bar->setPos(pos);
+            drawFrame();
+            int thumbs = 0;
+            for (const SImageCall& call : m_driver->calls)
+                if (call.source == thumb && call.texture == page)
+                {
+                    ++thumbs;
+                    EXPECT_GE(call.x, 10 + track.left) << pos;
+                    EXPECT_LE(call.x + size.thumb, 10 + track.right) << pos;
+                }
+            EXPECT_EQ(thumbs, 1);
+        }
+        EXPECT_EQ(bar->getThumbOffset(), track.right - size.thumb) << "at the maximum";
+        bar->setPos(0);
+        EXPECT_EQ(bar->getThumbOffset(), track.left) << "at 0";
+        // Dragged from its middle to past either end.
+        const int32_t y = bar->getAbsolutePosition().top + 5;
+        press(10 + track.left + size.thumb / 2, y);
+        ASSERT_TRUE(bar->isDragging());
+        moveTo(400, y);
+        EXPECT_EQ(bar->getPos(), 10);
+        moveTo(10 + track.left + size.thumb / 2, y);
+        EXPECT_EQ(bar->getPos(), 0);
+        release(10 + track.left + size.thumb / 2, y);
+        bar->remove();
+    }
+}
+
+// Without a skin the arrows and the thumb follow the bar's size: a bar made
+// 100 x 100 (as a script's is) and then placed 14 wide and 200 high has
+// arrows of 14 at its ends and a track between them.
+TEST_F(ScrollBar, WithoutASkinTheArrowsFollowTheBarsSize)
+{
+    for (bool horizontal : {false, true})
+    {
+        SCOPED_TRACE(horizontal ? "horizontal" : "vertical");
+        auto* bar =
+            static_cast<CGUIScrollBar*>(gui.addScrollBar(horizontal, {0, 0, 100, 100}, nullptr, 4));
+        bar->setMax(20);
+        if (horizontal)
+            bar->setRelativePosition({10, 10, 210, 24});
+        else
+            bar->setRelativePosition({10, 10, 24, 210});
+        const SRecti farArrow = horizontal ? SRecti{186, 0, 200, 14} : SRecti{0, 186, 14, 200};
+        EXPECT_EQ(bar->getFirstButton()->getRelativePosition(), (SRecti{0, 0, 14, 14}));
+        EXPECT_EQ(bar->getSecondButton()->getRelativePosition(), farArrow);
+        EXPECT_EQ(bar->getTrackRect(),
+                  horizontal ? (SRecti{14, 0, 186, 14}) : (SRecti{0, 14, 14, 186}));
+        EXPECT_EQ(bar->getThumbLength(), 14);
+        // A click on the far arrow moves the bar: nothing covers it.
+        const SRecti& arrow = bar->getSecondButton()->getAbsolutePosition();
+        click((arrow.left + arrow.right) / 2, (arrow.top + arrow.bottom) / 2);
+        EXPECT_EQ(bar->getPos(), 1);
+        // Made smaller than its two arrows, its track is empty, not inverted.
+        bar->setRelativePosition({10, 10, 30, 30});
+        EXPECT_GE(bar->getTrackRect().right, bar->getTrackRect().left);
+        EXPECT_GE(bar->getTrackRect().bottom, bar->getTrackRect().top);
+        drawFrame();
+        bar->remove();
+    }
 }

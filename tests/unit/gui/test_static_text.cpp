@@ -261,7 +261,7 @@ TEST_F(StaticText, ColourCodesCarryToTheNextLineOnlyWithSpritePackageFonts)
     } cases[] = {
         {"sprite-package font", codes, 0xFF000000 | 0xD1A744},
         // The image font has no codes; its lines stay in the text colour.
-        {"image font", m_font, 0xFF000000},
+        {"image font", m_font, skin()->getColor(8)},
     };
     for (const auto& c : cases)
     {
@@ -271,7 +271,7 @@ TEST_F(StaticText, ColourCodesCarryToTheNextLineOnlyWithSpritePackageFonts)
         ASSERT_EQ(text->getLines().size(), 2u);
         const std::vector<SImageCall> drawn = glyphs();
         ASSERT_FALSE(drawn.empty());
-        EXPECT_EQ(drawn.front().color, 0xFF000000u);
+        EXPECT_EQ(drawn.front().color, skin()->getColor(8));
         EXPECT_EQ(drawn.back().color, c.secondLine);
         text->remove();
     }

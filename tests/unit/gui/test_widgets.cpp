@@ -140,6 +140,19 @@ TEST_F(Widgets, RadioItemsCarryTheNegativeListIdAndOneStaysChosen)
     EXPECT_TRUE(list->getItem(1)->isChecked());
     EXPECT_FALSE(list->getItem(2)->isChecked());
     EXPECT_EQ(list->getItem(3), nullptr);
+
+    // -1 chooses none; a click then chooses again, and tells.
+    list->setSelection(-1);
+    EXPECT_EQ(list->getSelection(), -1);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_FALSE(list->getItem(i)->isChecked()) << i;
+    list->setSelection(-2);
+    EXPECT_EQ(list->getSelection(), -1);
+    log.clear();
+    clickItem(0);
+    EXPECT_EQ(changes(), 1);
+    EXPECT_EQ(list->getSelection(), 0);
+    EXPECT_TRUE(list->getItem(0)->isChecked());
 }
 
 TEST_F(Widgets, AClickAreaReportsEveryButton)
@@ -178,12 +191,14 @@ TEST_F(Widgets, ATextButtonClicksOnAnyReleaseOverIt)
     // Sized to its caption in the skin font.
     EXPECT_EQ(button->getRelativePosition().getWidth(), 5 * CHAR);
     EXPECT_EQ(button->getRelativePosition().getHeight(), LINE);
-    EXPECT_FALSE(press(10, 5)) << "a press is not the text button's";
+    // A press is not the text button's (the GUI keeps it from the game).
+    press(10, 5);
     release(10, 5);
     release(10, 5, RightUp);
     gui.setFocus(button);
+    EXPECT_TRUE(post(SEngineEvent::makeKey(32, KeyPressed)));
     EXPECT_TRUE(post(SEngineEvent::makeKey(32, KeyReleased)));
-    EXPECT_EQ(gui.getFocus(), nullptr);
+    EXPECT_EQ(gui.getFocus(), button) << "the keys go on from it";
     button->setEnabled(false);
     release(10, 5);
     std::vector<int32_t> clicks;
@@ -270,15 +285,41 @@ TEST_F(Widgets, WithASkinPackageButtonsTakeTheirImagesAndCloseButtonsLoseTheirCa
     EXPECT_EQ(m_driver->calls[0].source.getWidth(), 60);
     EXPECT_EQ(m_driver->calls[3].source.getWidth(), 16);
 
-    // A new size holds only until the size is read back.
+    // A new size holds, and the image is stretched over it: pieces cut from
+    // it (not squeezed by a clip), the corners as they are, the middle
+    // repeated, nothing drawn outside the button and every pixel once.
     plain->setRelativePosition({10, 10, 110, 40});
     drawFrame();
-    EXPECT_EQ(plain->getRelativePosition().getWidth(), 60);
-    EXPECT_TRUE(plain->hasBeenResized());
-    plain->setRelativePosition({10, 10, 110, 40});
-    plain->hasBeenResized();
-    drawFrame();
-    EXPECT_EQ(plain->getRelativePosition().getWidth(), 100);
+    EXPECT_EQ(plain->getRelativePosition(), (SRecti{10, 10, 110, 40}));
+    zu::video::ITexture* page = nullptr;
+    const SRecti normal = sourceOf(package, "TextButtonNormal", &page);
+    int pieces = 0;
+    int64_t covered = 0;
+    bool topLeft = false, bottomRight = false;
+    for (const SImageCall& call : m_driver->calls)
+    {
+        if (call.texture != page || call.source.left < normal.left ||
+            call.source.right > normal.right || call.source.top < normal.top ||
+            call.source.bottom > normal.bottom)
+            continue;
+        ++pieces;
+        EXPECT_FALSE(call.clipped);
+        const SRecti at = {call.x, call.y, call.x + call.source.getWidth(),
+                           call.y + call.source.getHeight()};
+        EXPECT_GE(at.left, 10);
+        EXPECT_GE(at.top, 10);
+        EXPECT_LE(at.right, 110);
+        EXPECT_LE(at.bottom, 40);
+        covered += int64_t(at.getWidth()) * at.getHeight();
+        topLeft = topLeft || (at.left == 10 && at.top == 10 && call.source.left == normal.left &&
+                              call.source.top == normal.top);
+        bottomRight = bottomRight ||
+                      (at.right == 110 && at.bottom == 40 && call.source.right == normal.right &&
+                       call.source.bottom == normal.bottom);
+    }
+    EXPECT_GT(pieces, 4);
+    EXPECT_EQ(covered, 100 * 30);
+    EXPECT_TRUE(topLeft && bottomRight) << "the corners as they are";
 
     // Without a package the code-3 caption stays: the built-in font's close mark.
     skin()->setSpritePackage(nullptr);
@@ -291,12 +332,12 @@ TEST_F(Widgets, ACheckBoxWithoutImagesDrawsItsBoxAndCheckMark)
     drawFrame();
     // Skin size 3 (18) square, centred in the 20 pixels of height.
     const SRecti r = {10, 11, 28, 29};
-    EXPECT_EQ(fills(m_driver->rectangles, skin()),
-              (std::vector<SFill>{{3, r},
-                                  {1, {10, 11, 27, 28}},
-                                  {2, {11, 12, 27, 28}}, // colour 4 has colour 2's value
-                                  {0, {11, 12, 26, 27}},
-                                  {3, {12, 13, 26, 27}}})); // colour 6 is white, as 3 is
+    // The square inside is colour 4, so the light check mark reads on it.
+    EXPECT_EQ(fills(m_driver->rectangles, skin()), (std::vector<SFill>{{3, r},
+                                                                       {1, {10, 11, 27, 28}},
+                                                                       {4, {11, 12, 27, 28}},
+                                                                       {0, {11, 12, 26, 27}},
+                                                                       {4, {12, 13, 26, 27}}}));
     // The check mark in the built-in font, then "Sound" after the box and a gap.
     ASSERT_FALSE(m_driver->calls.empty());
     const SImageCall& mark = m_driver->calls.front();

@@ -125,13 +125,63 @@ TEST(DeviceStub, InputStateFollowsPostedEventsAndScriptedInput)
                               error));
     device->setEventScript(std::move(script));
     EXPECT_TRUE(device->postScriptedInput());
-    // Ctrl+V gives a press and then a paste request; Alt+Enter only a toggle request.
-    ASSERT_EQ(recorder.events.size(), 2u + 4u);
+    // Ctrl+V gives a press and then a paste request; Alt+Enter only a toggle
+    // request; the button moves the pointer first.
+    ASSERT_EQ(recorder.events.size(), 2u + 5u);
     EXPECT_EQ(recorder.events[2].key.action, KeyPressed);
     EXPECT_EQ(recorder.events[3].key.action, KeyPaste);
     EXPECT_EQ(recorder.events[4].key.action, KeyFullscreenToggle);
+    EXPECT_EQ(recorder.events[5].mouse.action, MouseMoved);
+    EXPECT_EQ(recorder.events[6].mouse.action, MiddleDown);
     EXPECT_TRUE(device->isMouseButtonDown(2));
     EXPECT_FALSE(device->postScriptedInput());
+    device->drop();
+}
+
+TEST(DeviceStub, AButtonWhereThePointerIsNotMovesItThereFirst)
+{
+    Recorder recorder;
+    kelvo::CDeviceHeadless* device = startWithWindow(recorder);
+    auto actions = [&] {
+        std::vector<std::vector<int32_t>> out;
+        for (const SEngineEvent& e : recorder.events)
+            if (e.type == MouseEvent)
+                out.push_back({int32_t(e.mouse.action), e.mouse.x, e.mouse.y, e.mouse.clicks});
+        recorder.events.clear();
+        return out;
+    };
+    device->postEvent(SEngineEvent::makeMouse(MouseMoved, 10, 10));
+    device->postEvent(SEngineEvent::makeMouse(LeftDown, 10, 10, 1));
+    device->postEvent(SEngineEvent::makeMouse(LeftUp, 20, 30, 1));
+    device->postEvent(SEngineEvent::makeMouse(MouseWheel, 500, 400, 1, 1.f));
+    const std::vector<std::vector<int32_t>> posted = {
+        {MouseMoved, 10, 10, 0}, {LeftDown, 10, 10, 1}, {MouseMoved, 20, 30, 0},
+        {LeftUp, 20, 30, 1}, {MouseWheel, 500, 400, 1}};
+    EXPECT_EQ(actions(), posted);
+
+    // A scripted click too, with the click count the line gives.
+    auto script = std::make_unique<kelvo::CEventScript>();
+    zu::core::CString error;
+    ASSERT_TRUE(script->parse("1 mouse right click 50 60 clicks 3\n1 mouse right click 50 60\n"
+                              "2 focus out\n2 resize 640 480\n",
+                              error))
+        << error.c_str();
+    device->setEventScript(std::move(script));
+    device->postScriptedInput();
+    const std::vector<std::vector<int32_t>> scripted = {{MouseMoved, 50, 60, 0},
+                                                        {RightDown, 50, 60, 3},
+                                                        {RightUp, 50, 60, 3},
+                                                        {RightDown, 50, 60, 4},
+                                                        {RightUp, 50, 60, 4}};
+    EXPECT_EQ(actions(), scripted);
+    device->postScriptedInput();
+    ASSERT_EQ(recorder.events.size(), 2u);
+    EXPECT_EQ(recorder.events[0].window.kind, WindowFocusChanged);
+    EXPECT_FALSE(recorder.events[0].window.focused);
+    EXPECT_EQ(recorder.events[1].window.kind, WindowResized);
+    EXPECT_EQ(recorder.events[1].window.width, 640);
+    EXPECT_EQ(device->getVideoDriver()->getScreenSize().width, 640);
+    device->setEventReceiver(nullptr);
     device->drop();
 }
 

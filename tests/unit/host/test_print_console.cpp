@@ -40,13 +40,21 @@ protected:
     kelvo::gui::CGUIEnvironment* m_gui = new kelvo::gui::CGUIEnvironment(m_fs, m_driver);
 };
 
+std::vector<pellora::lua::SPrintLine> plain(std::initializer_list<const char*> texts)
+{
+    std::vector<pellora::lua::SPrintLine> lines;
+    for (const char* text : texts)
+        lines.push_back({text, false});
+    return lines;
+}
+
 } // namespace
 
 TEST_F(PrintConsole, ThirtyLinesOnA600PixelRenderSize)
 {
-    std::vector<zu::core::CString> lines;
+    std::vector<pellora::lua::SPrintLine> lines;
     for (int i = 0; i < 30; ++i)
-        lines.push_back("line " + zu::core::CString::fromInt(i));
+        lines.push_back({"line " + zu::core::CString::fromInt(i), false});
     pellora::states::drawPrintConsole(m_driver, m_gui->getSkin()->getFont(), lines);
 
     // Newest first, at the bottom; each older one 15 pixels higher.
@@ -68,7 +76,7 @@ TEST_F(PrintConsole, ThirtyLinesOnA600PixelRenderSize)
 TEST_F(PrintConsole, FollowsTheRenderSize)
 {
     m_driver->setRenderScreenSize(640, 400);
-    pellora::states::drawPrintConsole(m_driver, m_gui->getSkin()->getFont(), {"a", "b"});
+    pellora::states::drawPrintConsole(m_driver, m_gui->getSkin()->getFont(), plain({"a", "b"}));
     const std::vector<SImageCall> starts = lineStarts();
     ASSERT_EQ(starts.size(), 2u);
     EXPECT_EQ(starts[0].y, 380);
@@ -78,8 +86,23 @@ TEST_F(PrintConsole, FollowsTheRenderSize)
 TEST_F(PrintConsole, NothingWithoutLinesOrFont)
 {
     pellora::states::drawPrintConsole(m_driver, m_gui->getSkin()->getFont(), {});
-    pellora::states::drawPrintConsole(m_driver, nullptr, {"text"});
+    pellora::states::drawPrintConsole(m_driver, nullptr, plain({"text"}));
+    pellora::states::drawPrintConsole(m_driver, m_gui->getSkin()->getFont(), plain({"a", "b"}),
+                                      false);
     EXPECT_TRUE(m_driver->calls.empty());
+}
+
+TEST_F(PrintConsole, AHiddenConsoleShowsOnlyErrorLinesClosedUp)
+{
+    const std::vector<pellora::lua::SPrintLine> lines = {
+        {"score 10", false}, {"E1", true}, {"score 20", false}, {"E2", true}, {"x", false}};
+    pellora::states::drawPrintConsole(m_driver, m_gui->getSkin()->getFont(), lines, false);
+    // The two error lines, newest at the bottom, with no gaps for the others.
+    const std::vector<SImageCall> starts = lineStarts();
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[0].y, 580);
+    EXPECT_EQ(starts[1].y, 565);
+    EXPECT_EQ(m_driver->calls.size(), 4u);
 }
 
 namespace

@@ -158,6 +158,9 @@ TEST(PacketTable, PacketsBecomeTheseTables)
         // Unknown characters are nil and read nothing.
         {"07 00 10 00 69 78 69 00 01 00 00 00 02 00 00 00", "1=1 3=2",
          "Encountered unparseable packet variable: x\n"},
+        // Several in one packet: one line, with their count.
+        {"07 00 0d 00 78 69 3f 78 00 07 00 00 00", "2=7",
+         "Encountered unparseable packet variable: x (3 unknown in this packet)\n"},
         {"07 00 06 00 6e 00", "", ""},
         // A string whose terminator lies past the length ends at the packet's end.
         {"07 00 09 00 73 69 00 61 62 63", "1=ab 2=0", ""},

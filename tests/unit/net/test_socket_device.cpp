@@ -57,6 +57,18 @@ uint32_t loopback()
     return htonl(INADDR_LOOPBACK);
 }
 
+// Listens on a random high port of the loopback address; the port, or 0.
+uint16_t listenSomewhere(kelvo::net::CSocket& listener, int backlog = 4)
+{
+    static std::mt19937 random(std::random_device{}());
+    for (int attempt = 0; attempt < 30; ++attempt)
+    {
+        const uint16_t port = uint16_t(20000 + random() % 40000);
+        if (listener.listen(loopback(), port, backlog)) return port;
+    }
+    return 0;
+}
+
 } // namespace
 
 class SocketDevice : public ::testing::Test
@@ -282,6 +294,112 @@ TEST_F(SocketDevice, AClientSilentInTheHandshakeIsDroppedAfterTheTimeout)
     EXPECT_EQ(host.device->getClientCount(), 2u);
 }
 
+// Sends 16,000-byte packets from the end to id, one a frame, until the end
+// hears `kind`; the longest frame, or a negative time when it never did.
+double floodUntil(SEndpoint& end, int32_t id, int32_t kind)
+{
+    Bytes p = nettest::numberedPacket(5, 16000);
+    double longest = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (end.receiver.countKind(kind) == 0)
+    {
+        if (std::chrono::steady_clock::now() > deadline) return -1;
+        const auto start = std::chrono::steady_clock::now();
+        end.device->send(id, p.data(), int32_t(p.size()), 0);
+        end.frame();
+        longest = std::max(
+            longest,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return longest;
+}
+
+TEST_F(SocketDevice, APeerThatTakesNothingIsDroppedWithoutStallingTheSender)
+{
+    // A client through the handshake by hand that then reads nothing.
+    host.device->setStallTimeout(1000);
+    kelvo::net::CSocket deaf;
+    ASSERT_TRUE(deaf.connect(loopback(), uint16_t(port)));
+    ASSERT_EQ(readPacket(deaf).size(), 16u);
+    CVariablePacketBuilder reply;
+    reply.beginPacket(int16_t(CP_CLIENT_HELLO));
+    reply.appendWideString("Deaf");
+    reply.appendString("testGame");
+    ASSERT_TRUE(reply.finish());
+    ASSERT_EQ(deaf.sendAll(reply.data(), reply.size()), reply.size());
+    Bytes welcome = readPacket(deaf);
+    ASSERT_EQ(welcome.size(), 16u);
+    ASSERT_EQ(zu::core::readLE32(welcome.data() + 8), uint32_t(HCSR_WELCOME));
+    double longest = floodUntil(host, 1, NEK_CLIENT_DISCONNECTED);
+    ASSERT_GE(longest, 0) << "the deaf client was never dropped";
+    EXPECT_LT(longest, 0.5);
+    EXPECT_EQ(host.receiver.find(NEK_CLIENT_DISCONNECTED)->clientId, 1);
+
+    // A host by hand that welcomes its client, then reads nothing.
+    kelvo::net::CSocket listener;
+    const uint16_t deafPort = listenSomewhere(listener);
+    ASSERT_NE(deafPort, 0);
+    SEndpoint client;
+    client.device->setStallTimeout(1000);
+    ASSERT_EQ(client.device->connect(&client.receiver, parameters("Ann", deafPort)), 0);
+    kelvo::net::CSocket deafHost = listener.accept();
+    ASSERT_TRUE(deafHost.isOpen());
+    Bytes hello = packet(CP_SERVER_HELLO, Bytes(12, 0));
+    zu::core::writeLE32(hello.data() + 4, 7);
+    ASSERT_EQ(deafHost.sendAll(hello.data(), hello.size()), hello.size());
+    ASSERT_EQ(zu::core::readLE16(readPacket(deafHost).data()), CP_CLIENT_HELLO);
+    zu::core::writeLE32(hello.data() + 8, HCSR_WELCOME);
+    zu::core::writeLE32(hello.data() + 12, 0x1234);
+    ASSERT_EQ(deafHost.sendAll(hello.data(), hello.size()), hello.size());
+    ASSERT_TRUE(pumpUntil({&client}, [&] { return client.receiver.countKind(NEK_CONNECTED); }));
+    longest = floodUntil(client, HOST_CLIENT_ID, NEK_DISCONNECTED);
+    ASSERT_GE(longest, 0) << "the deaf host was never left";
+    EXPECT_LT(longest, 0.5);
+}
+
+TEST_F(SocketDevice, DataBeforeTheWelcomeClosesTheConnectionUnheard)
+{
+    // A client by hand sends a packet before its hello reply.
+    kelvo::net::CSocket early;
+    ASSERT_TRUE(early.connect(loopback(), uint16_t(port)));
+    ASSERT_EQ(readPacket(early).size(), 16u);
+    Bytes data = packet(90, {1, 2, 3});
+    CVariablePacketBuilder reply;
+    reply.beginPacket(int16_t(CP_CLIENT_HELLO));
+    reply.appendWideString("Early");
+    reply.appendString("testGame");
+    ASSERT_TRUE(reply.finish());
+    data.insert(data.end(), reply.data(), reply.data() + reply.size());
+    ASSERT_EQ(early.sendAll(data.data(), data.size()), data.size());
+    EXPECT_TRUE(readPacket(early).empty()) << "closed without a welcome";
+    ASSERT_TRUE(pumpUntil({&host}, [&] { return host.device->getClientCount() == 0; }));
+    host.frame();
+    EXPECT_TRUE(host.receiver.packets.empty());
+    EXPECT_EQ(host.receiver.countKind(NEK_CLIENT_CONNECTED), 0u);
+    EXPECT_EQ(host.receiver.countKind(NEK_CLIENT_DISCONNECTED), 0u);
+
+    // A host by hand sends a packet between its hello and its welcome.
+    kelvo::net::CSocket listener;
+    const uint16_t hastyPort = listenSomewhere(listener);
+    ASSERT_NE(hastyPort, 0);
+    SEndpoint client;
+    ASSERT_EQ(client.device->connect(&client.receiver, parameters("Ann", hastyPort)), 0);
+    kelvo::net::CSocket hasty = listener.accept();
+    ASSERT_TRUE(hasty.isOpen());
+    Bytes hello = packet(CP_SERVER_HELLO, Bytes(12, 0));
+    ASSERT_EQ(hasty.sendAll(hello.data(), hello.size()), hello.size());
+    ASSERT_EQ(zu::core::readLE16(readPacket(hasty).data()), CP_CLIENT_HELLO);
+    Bytes early2 = packet(91, {4});
+    ASSERT_EQ(hasty.sendAll(early2.data(), early2.size()), early2.size());
+    ASSERT_TRUE(
+        pumpUntil({&client}, [&] { return client.receiver.countKind(NEK_CONNECT_FAILED) == 1; }));
+    EXPECT_TRUE(readPacket(hasty).empty());
+    client.frame();
+    EXPECT_TRUE(client.receiver.packets.empty());
+    EXPECT_EQ(client.receiver.events.size(), 1u);
+}
+
 TEST_F(SocketDevice, DisconnectionsAreReportedOnTheOtherSideOnly)
 {
     SEndpoint a, b;
@@ -413,30 +531,27 @@ TEST_F(SocketDevice, RawModeCarriesBytesAndText)
     EXPECT_EQ(raw.device->startServer(&raw.receiver, parameters("x", port + 1)), -1);
 
     kelvo::net::CSocket listener;
-    uint16_t rawPort = 0;
-    std::mt19937 random(std::random_device{}());
-    for (int attempt = 0; attempt < 30 && !listener.isOpen(); ++attempt)
-    {
-        rawPort = uint16_t(20000 + random() % 40000);
-        listener.listen(loopback(), rawPort, 4);
-    }
-    ASSERT_TRUE(listener.isOpen());
+    const uint16_t rawPort = listenSomewhere(listener);
+    ASSERT_NE(rawPort, 0);
     ASSERT_EQ(raw.device->connect(&raw.receiver, parameters("x", rawPort)), 0);
     kelvo::net::CSocket peer = listener.accept();
     ASSERT_TRUE(peer.isOpen());
     ASSERT_TRUE(pumpUntil({&raw}, [&] { return raw.receiver.countKind(NEK_CONNECTED) == 1; }));
     EXPECT_EQ(raw.receiver.find(NEK_CONNECTED)->length, 0);
 
-    EXPECT_EQ(raw.device->send(HOST_CLIENT_ID, "hello", 0, SEND_TEXT), 5);
+    // A text goes with the zero that ends it, and ends at its first zero.
+    EXPECT_EQ(raw.device->send(HOST_CLIENT_ID, "hello", 0, SEND_TEXT), 6);
+    EXPECT_EQ(raw.device->send(HOST_CLIENT_ID, "ab\0cd", 6, SEND_TEXT), 3);
+    EXPECT_EQ(raw.device->send(HOST_CLIENT_ID, "xyz", 2, SEND_TEXT), 2);
     char got[16] = {};
     size_t have = 0;
-    while (have < 5)
+    while (have < 11)
     {
         ptrdiff_t n = peer.receive(got + have, sizeof got - have);
         ASSERT_GT(n, 0);
         have += size_t(n);
     }
-    EXPECT_EQ(std::string(got, have), "hello");
+    EXPECT_EQ(std::string(got, have), std::string("hello\0ab\0xy", 11));
     Bytes p = packet(1);
     EXPECT_EQ(raw.device->send(HOST_CLIENT_ID, p.data(), 4, 0), -1);
     EXPECT_EQ(capture.count("ERROR: Sent a normal packet with primitive winsock!"), 1u);
@@ -469,21 +584,86 @@ TEST_F(SocketDevice, FailuresToConnectOrListen)
     SEndpoint again{CSocketNetworkDevice::MODE_PACKET, "again"};
     EXPECT_EQ(again.device->startServer(&again.receiver, parameters("x", port)), -1);
 
-    // The host's port after it closed: nothing listens there.
+    // The host's port after it closed: nothing listens there. Joining
+    // returns at once; the failure comes as an event.
     host.device->disconnect();
     SEndpoint client;
-    EXPECT_EQ(client.device->connect(&client.receiver, parameters("x", port)), -1);
+    EXPECT_EQ(client.device->connect(&client.receiver, parameters("x", port)), 0);
+    ASSERT_TRUE(
+        pumpUntil({&client}, [&] { return client.receiver.countKind(NEK_CONNECT_FAILED) == 1; }));
     zu::net::SSessionParameters unknown = parameters("x", port);
     unknown.hostAddress = "no-such-host.invalid";
-    EXPECT_EQ(client.device->connect(&client.receiver, unknown), -1);
+    EXPECT_EQ(client.device->connect(&client.receiver, unknown), 0);
+    ASSERT_TRUE(
+        pumpUntil({&client}, [&] { return client.receiver.countKind(NEK_CONNECT_FAILED) == 2; }));
+    // A port no host can have fails before anything starts.
+    EXPECT_EQ(client.device->connect(&client.receiver, parameters("x", 70000)), -1);
     client.frame();
-    EXPECT_EQ(client.receiver.countKind(NEK_CONNECT_FAILED), 2u);
+    EXPECT_EQ(client.receiver.countKind(NEK_CONNECT_FAILED), 3u);
 
     // A closed host may start again.
     host.device->setAcceptPacing(0, 0);
     int32_t next = nettest::startHost(host);
     ASSERT_GT(next, 0);
     ASSERT_TRUE(join(host, client, next));
+}
+
+TEST_F(SocketDevice, JoiningNeverWaitsAndGivesUpWithoutAWelcome)
+{
+    // A host whose accept queue is full (its SYNs are dropped), a host that
+    // accepts and never speaks, one that says hello and never welcomes: each
+    // join returns at once, frames go on, and the failure comes after the
+    // time-out. A join ended before that reports nothing.
+    kelvo::net::CSocket full, silent;
+    const uint16_t fullPort = listenSomewhere(full, 0), silentPort = listenSomewhere(silent);
+    ASSERT_TRUE(fullPort && silentPort);
+    std::vector<kelvo::net::CSocket> fillers(4);
+    for (kelvo::net::CSocket& filler : fillers)
+    {
+        ASSERT_TRUE(filler.create());
+        filler.beginConnect(loopback(), fullPort);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    struct SCase
+    {
+        uint16_t port;
+        bool hello;
+    };
+    const SCase cases[] = {{fullPort, false}, {silentPort, false}, {silentPort, true}};
+    for (const SCase& c : cases)
+    {
+        SEndpoint client;
+        client.device->setConnectTimeout(700);
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(client.device->connect(&client.receiver, parameters("Ann", c.port)), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+        kelvo::net::CSocket accepted;
+        if (c.port == silentPort)
+        {
+            accepted = silent.accept();
+            ASSERT_TRUE(accepted.isOpen());
+            if (c.hello)
+            {
+                Bytes hello = packet(CP_SERVER_HELLO, Bytes(12, 0));
+                ASSERT_EQ(accepted.sendAll(hello.data(), hello.size()), hello.size());
+            }
+        }
+        ASSERT_TRUE(pumpUntil(
+            {&client}, [&] { return client.receiver.countKind(NEK_CONNECT_FAILED) == 1; }, 5000))
+            << c.port << (c.hello ? " after hello" : "");
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(650));
+        EXPECT_EQ(client.receiver.events.size(), 1u);
+    }
+
+    // Ended by the game while joining: no event at all.
+    SEndpoint client;
+    ASSERT_EQ(client.device->connect(&client.receiver, parameters("Ann", fullPort)), 0);
+    client.frame();
+    client.device->disconnect();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    client.frame();
+    EXPECT_TRUE(client.receiver.events.empty());
 }
 
 TEST_F(SocketDevice, NameLookupsAreIPv4)

@@ -1,6 +1,7 @@
 // The SDL device's translation of SDL events into engine events, fed with
 // synthetic events on SDL's dummy video driver (no window needed).
 #include "event/IEventReceiver.h"
+#include "event/KeyNames.h"
 #include "core/ITimer.h"
 #include "platform/CDeviceSDL.h"
 #include "platform/SDLKeyMap.h"
@@ -129,6 +130,38 @@ TEST(SDLKeyMap, TranslatesToWindowsVirtualKeys)
     }
 }
 
+TEST(SDLKeyMap, EveryCodeItMakesHasAName)
+{
+    // Every scan code with the key the US layout gives it, and every letter
+    // key whatever the layout puts on it.
+    std::vector<SDL_Keysym> keys;
+    for (int code = 0; code < SDL_NUM_SCANCODES; ++code)
+    {
+        SDL_Keysym k{};
+        k.scancode = static_cast<SDL_Scancode>(code);
+        k.sym = SDL_GetKeyFromScancode(k.scancode);
+        keys.push_back(k);
+        k.sym = SDLK_UNKNOWN;
+        keys.push_back(k);
+    }
+    for (SDL_Keycode sym = SDLK_a; sym <= SDLK_z; ++sym)
+    {
+        SDL_Keysym k{};
+        k.sym = sym;
+        keys.push_back(k);
+    }
+    int named = 0;
+    for (const SDL_Keysym& k : keys)
+        if (const uint32_t vk = kelvo::toVirtualKey(k))
+        {
+            EXPECT_NE(zu::event::keyNameOf(vk), nullptr)
+                << "0x" << std::hex << vk << " from " << SDL_GetScancodeName(k.scancode);
+            EXPECT_EQ(zu::event::keyCodeOf(zu::event::keyNameOf(vk)), vk);
+            ++named;
+        }
+    EXPECT_GT(named, 100);
+}
+
 TEST_F(SDLDeviceTest, KeysFollowTheWindowsMessageOrder)
 {
     // Ctrl+V: a press, a paste request, and the control character.
@@ -190,22 +223,27 @@ TEST_F(SDLDeviceTest, TextBecomesUtf16CodeUnits)
 
 TEST_F(SDLDeviceTest, ClicksCountAndReleasesCarryThePressCount)
 {
+    // A button where the pointer was not seen moves it there first.
     timer->ms = 1000;
     button(SDL_BUTTON_LEFT, true, 100, 100);
     button(SDL_BUTTON_LEFT, false, 100, 100);
     timer->ms = 1200;
     button(SDL_BUTTON_LEFT, true, 105, 100);
     auto e = take();
-    ASSERT_EQ(e.size(), 3u);
-    EXPECT_EQ(e[0].mouse.action, LeftDown);
-    EXPECT_EQ(e[0].mouse.clicks, 1);
-    EXPECT_EQ(e[1].mouse.action, LeftUp);
+    ASSERT_EQ(e.size(), 5u);
+    EXPECT_EQ(e[0].mouse.action, MouseMoved);
+    EXPECT_EQ(e[0].mouse.x, 100);
+    EXPECT_EQ(e[1].mouse.action, LeftDown);
     EXPECT_EQ(e[1].mouse.clicks, 1);
-    EXPECT_EQ(e[2].mouse.clicks, 2);
+    EXPECT_EQ(e[2].mouse.action, LeftUp);
+    EXPECT_EQ(e[2].mouse.clicks, 1);
+    EXPECT_EQ(e[3].mouse.action, MouseMoved);
+    EXPECT_EQ(e[3].mouse.x, 105);
+    EXPECT_EQ(e[4].mouse.clicks, 2);
     EXPECT_TRUE(device->isMouseButtonDown(0));
 
     // The button was released outside the window: the next move releases it
-    // first, advancing the count as a press would.
+    // there, advancing the count as a press would; the pointer moves once.
     timer->ms = 1300;
     SDL_Event move{};
     move.type = SDL_MOUSEMOTION;
@@ -215,14 +253,15 @@ TEST_F(SDLDeviceTest, ClicksCountAndReleasesCarryThePressCount)
     device->handleEvent(move);
     e = take();
     ASSERT_EQ(e.size(), 2u);
-    EXPECT_EQ(e[0].mouse.action, LeftUp);
-    EXPECT_EQ(e[0].mouse.clicks, 3);
-    EXPECT_EQ(e[1].mouse.action, MouseMoved);
+    EXPECT_EQ(e[0].mouse.action, MouseMoved);
+    EXPECT_EQ(e[0].mouse.x, 106);
+    EXPECT_EQ(e[1].mouse.action, LeftUp);
+    EXPECT_EQ(e[1].mouse.clicks, 3);
     EXPECT_FALSE(device->isMouseButtonDown(0));
 
     // The extra buttons have their own actions.
-    button(SDL_BUTTON_X2, true, 0, 0);
-    button(SDL_BUTTON_X2, false, 0, 0);
+    button(SDL_BUTTON_X2, true, 106, 101);
+    button(SDL_BUTTON_X2, false, 106, 101);
     e = take();
     ASSERT_EQ(e.size(), 2u);
     EXPECT_EQ(e[0].mouse.action, Extra2Down);

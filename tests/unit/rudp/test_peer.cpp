@@ -8,11 +8,14 @@
 #include "net/rudp/CNatPunchthroughServer.h"
 #include "net/rudp/CRakPeer.h"
 #include "net/rudp/CUdpSocket.h"
+#include "net/rudp/DatagramCodec.h"
 #include "net/rudp/MessageIds.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -188,6 +191,75 @@ CBitStream firstRequest(uint8_t protocol, size_t size)
     return s;
 }
 
+// The first datagram with the id that arrives within ms (others are dropped).
+bool awaitDatagram(SRawPeer& raw, uint8_t id, int ms)
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    Bytes buffer(2048);
+    while (Clock::now() < end)
+    {
+        raw.socket.wait(5);
+        SSystemAddress from;
+        for (ptrdiff_t n; (n = raw.socket.receiveFrom(buffer.data(), buffer.size(), from)) >= 0;)
+            if (n > 0 && buffer[0] == id) return true;
+    }
+    return false;
+}
+
+// Takes the raw peer through both open-connection requests and no further:
+// the host holds a slot for it that no connection request ever completes.
+bool halfOpen(SRawPeer& raw, uint16_t hostPort, uint64_t guid)
+{
+    raw.send(hostPort, firstRequest(PROTOCOL_VERSION, 548));
+    if (!awaitDatagram(raw, ID_OPEN_CONNECTION_REPLY_1, 2000)) return false;
+    CBitStream second;
+    second.writeU8(ID_OPEN_CONNECTION_REQUEST_2);
+    second.writeMagic();
+    second.writeAddress(SSystemAddress::ipv4(127, 0, 0, 1, hostPort));
+    second.writeU16(576);
+    second.writeGuid(SGuid(guid));
+    raw.send(hostPort, second);
+    return awaitDatagram(raw, ID_OPEN_CONNECTION_REPLY_2, 2000);
+}
+
+// The process's resident memory in KiB.
+long residentKiB()
+{
+    FILE* status = fopen("/proc/self/status", "r");
+    if (!status) return -1;
+    char line[256];
+    long kib = -1;
+    while (fgets(line, sizeof line, status))
+        if (sscanf(line, "VmRSS: %ld kB", &kib) == 1) break;
+    fclose(status);
+    return kib;
+}
+
+// Connects the client, trying again after each refusal, until it is in or
+// the time is up.
+bool connectPersistently(CRakPeer& client, uint16_t port, int ms)
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end)
+    {
+        if (client.connect("127.0.0.1", port, 4, 250) != CR_STARTED) return false;
+        while (Clock::now() < end)
+        {
+            auto p = client.receive();
+            if (!p)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            if (p->id() == ID_CONNECTION_REQUEST_ACCEPTED) return true;
+            if (p->id() == ID_NO_FREE_INCOMING_CONNECTIONS ||
+                p->id() == ID_CONNECTION_ATTEMPT_FAILED || p->id() == ID_ALREADY_CONNECTED)
+                break;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 TEST(Peer, HandshakeBothWaysWithPings)
@@ -288,7 +360,9 @@ TEST(Peer, SilenceLosesTheConnectionOnBothSides)
     ASSERT_TRUE(lostAtHost && lostAtClient);
     EXPECT_EQ(lostAtHost->guid, client->getMyGuid());
     EXPECT_EQ(lostAtClient->guid, host->getMyGuid());
-    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(1000));
+    // The time-out counts from the last datagram heard, a moment before the
+    // silence began.
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(900));
     EXPECT_FALSE(host->isConnected(client->getMyGuid()));
 }
 
@@ -544,4 +618,100 @@ TEST(Peer, NatPunchthroughThroughAFacilitator)
     facilitator->detachPlugin(&server);
     a->detachPlugin(&clientA);
     b->detachPlugin(&clientB);
+}
+
+TEST(Peer, HalfOpenSlotsAreFreedAfterTenSecondsWhateverTheySend)
+{
+    // 32 strangers take every slot with the open-connection requests alone
+    // and keep them warm with a 3-byte datagram every 3 s.
+    auto host = std::make_unique<CRakPeer>();
+    ASSERT_EQ(host->startup(32, loopback()), SR_STARTED);
+    host->setMaximumIncomingConnections(32);
+    std::vector<std::unique_ptr<SRawPeer>> strangers;
+    for (uint64_t i = 0; i < 32; ++i)
+    {
+        strangers.push_back(std::make_unique<SRawPeer>());
+        ASSERT_TRUE(halfOpen(*strangers.back(), portOf(*host), 1000 + i)) << i;
+    }
+    std::atomic<bool> warming{true};
+    std::thread warm(
+        [&]
+        {
+            CBitStream empty;
+            empty.writeU8(DATAGRAM_VALID | DATAGRAM_ACK);
+            empty.writeU16(0);
+            for (int round = 0; round < 10 && warming; ++round)
+            {
+                for (auto& s : strangers)
+                    s->send(portOf(*host), empty);
+                for (int i = 0; i < 300 && warming; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+    auto client = started(0);
+    ASSERT_TRUE(client);
+    const auto start = Clock::now();
+    const bool in = connectPersistently(*client, portOf(*host), 16000);
+    warming = false;
+    warm.join();
+    ASSERT_TRUE(in) << "a real client never got a slot";
+    EXPECT_GE(std::chrono::duration<double>(Clock::now() - start).count(), 8.0);
+}
+
+TEST(Peer, SplitPartsOfOneByteFromAStrangerAreBoundedInMemory)
+{
+    // A stranger past the open-connection requests sends unreliable split
+    // parts of one byte each, each costing far more than its byte to keep.
+    // An unfinished connection may hold 8 MiB; it is closed beyond that.
+    auto host = std::make_unique<CRakPeer>();
+    ASSERT_EQ(host->startup(2, loopback()), SR_STARTED);
+    host->setMaximumIncomingConnections(1);
+    SRawPeer stranger;
+    ASSERT_TRUE(halfOpen(stranger, portOf(*host), 4242));
+    const long before = residentKiB();
+    long peak = before;
+    const uint64_t received = host->getStatistics().datagramsReceived;
+    const SSystemAddress to = SSystemAddress::ipv4(127, 0, 0, 1, portOf(*host));
+    const uint8_t one = 0x5A;
+    uint32_t part = 0;
+    // A million parts, 112 MB to a host that keeps them all.
+    for (uint32_t datagram = 0; datagram < 10000; ++datagram)
+    {
+        Bytes d;
+        writeDataHeader(d, datagram, 0);
+        for (int k = 0; k < 100; ++k, ++part)
+        {
+            SFrameHeader h;
+            h.reliability = UNRELIABLE;
+            h.split = true;
+            h.splitCount = MAX_SPLIT_COUNT;
+            // Never the whole of a message: each one lacks its last parts.
+            h.splitId = uint16_t(part / (MAX_SPLIT_COUNT - 4096));
+            h.splitIndex = part % (MAX_SPLIT_COUNT - 4096);
+            writeFrame(d, h, &one, 1);
+        }
+        stranger.socket.sendTo(to, d.data(), d.size());
+        // Paced by what the host has taken, so its socket buffer never overflows.
+        if (datagram % 32 == 31)
+        {
+            const auto end = Clock::now() + std::chrono::seconds(2);
+            while (host->getStatistics().datagramsReceived < received + datagram + 1 &&
+                   Clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            peak = std::max(peak, residentKiB());
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    peak = std::max(peak, residentKiB());
+    // The resident memory counts the allocator's share, and a sanitizer's.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const long bound = 96 * 1024;
+#else
+    const long bound = 24 * 1024;
+#endif
+    EXPECT_LT(peak - before, bound) << "the host took " << (peak - before) << " KiB";
+    // The stranger's slot is free again: a real client gets it.
+    auto client = started(0);
+    ASSERT_TRUE(client);
+    EXPECT_TRUE(connectPersistently(*client, portOf(*host), 8000));
 }

@@ -292,6 +292,23 @@ TEST(Reliability, HostileSplitPartsAreBounded)
     }
     EXPECT_TRUE(refused);
     EXPECT_TRUE(other.violated());
+
+    // Parts count as the memory they take, a hundred bytes or so for a part
+    // of one byte: a limit of 1 MiB holds about 9,000 of them, and the
+    // message they were for goes when they pass it.
+    CReliabilityLayer small(1492);
+    small.setHeldLimit(1u << 20);
+    reliable = 0;
+    uint32_t taken = 0;
+    for (; taken < 20000; ++taken)
+    {
+        Bytes d = part(7, 65536, taken, 1);
+        if (!small.receive(d.data(), d.size(), now, got)) break;
+    }
+    EXPECT_TRUE(small.violated());
+    EXPECT_GT(taken, 5000u);
+    EXPECT_LT(taken, 12000u);
+    EXPECT_EQ(small.heldMemory(), 0u);
 }
 
 TEST(Reliability, HostileIndicesAreRefusedOrFiltered)

@@ -366,3 +366,88 @@ TEST_F(Drawing, TriangleListsAreCheckedBeforeDrawing)
     EXPECT_EQ(m_driver->draws[0].indices,
               (std::vector<uint16_t>{0, 1, 2, 0, 2, 1, 0, 1, 3, 0, 3, 1}));
 }
+
+namespace
+{
+
+// Twice the area the triangles of a draw cover, in clip-space units.
+double coveredArea(const SRecordedDraw& draw)
+{
+    double twice = 0;
+    for (size_t i = 0; i + 2 < draw.indices.size(); i += 3)
+    {
+        const auto& a = draw.vertices[draw.indices[i]];
+        const auto& b = draw.vertices[draw.indices[i + 1]];
+        const auto& c = draw.vertices[draw.indices[i + 2]];
+        twice += std::fabs((double(b.x) - a.x) * (double(c.y) - a.y) -
+                           (double(b.y) - a.y) * (double(c.x) - a.x));
+    }
+    return twice;
+}
+
+} // namespace
+
+TEST_F(Drawing, ShapesJoinTheRectanglesBatchAndCoverTheirArea)
+{
+    // A 200 x 200 square, a concave L of three of its quarters, a circle and
+    // an outline, between two rectangles: one draw for all of them.
+    const SVector2f square[] = {{100, 100}, {300, 100}, {300, 300}, {100, 300}};
+    const SVector2f ell[] = {{100, 100}, {200, 100}, {200, 200}, {300, 200}, {300, 300},
+                             {100, 300}};
+    m_driver->drawPolygon(square, 4, 0xFF112233, true);
+    m_driver->endScene();
+    const double squareArea = coveredArea(m_driver->draws.back());
+    m_driver->draws.clear();
+    m_driver->drawPolygon(ell, 6, 0xFF112233, true);
+    m_driver->endScene();
+    // A triangulation that filled the notch would cover the whole square.
+    EXPECT_NEAR(coveredArea(m_driver->draws.back()), squareArea * 0.75, squareArea * 1e-6);
+    EXPECT_EQ(m_driver->draws.back().indices.size(), size_t(4 * 3));
+    m_driver->draws.clear();
+
+    m_driver->drawRectangle(0xFF00FF00, {0, 0, 4, 4}, nullptr);
+    m_driver->drawCircle({400, 300}, 100, 0xFF445566, true);
+    m_driver->drawCircle({400, 300}, 50, 0xFF445566, false);
+    m_driver->drawPolygon(square, 4, 0xFF778899, false);
+    m_driver->drawRectangle(0xFF00FF00, {8, 8, 12, 12}, nullptr);
+    m_driver->endScene();
+    ASSERT_EQ(m_driver->draws.size(), 1u);
+    const SRecordedDraw& draw = m_driver->draws[0];
+    EXPECT_EQ(draw.textures[0], nullptr);
+    EXPECT_FALSE(draw.alphaChannel);
+    // The circle covers nearly pi r^2 (its sides cut a little off).
+    m_driver->draws.clear();
+    m_driver->drawCircle({400, 300}, 100, 0xFF445566, true);
+    m_driver->endScene();
+    const double circle = coveredArea(m_driver->draws.back());
+    EXPECT_NEAR(circle / squareArea, 3.14159265 / 4, 0.01);
+    // A translucent shape starts a run of its own, as a rectangle does.
+    m_driver->draws.clear();
+    m_driver->drawCircle({400, 300}, 10, 0xFF445566, true);
+    m_driver->drawCircle({400, 300}, 10, 0x80445566, true);
+    m_driver->endScene();
+    EXPECT_EQ(m_driver->draws.size(), 2u);
+    EXPECT_TRUE(m_driver->draws[1].alphaChannel);
+}
+
+TEST_F(Drawing, ShapesRefuseWhatCannotBeDrawn)
+{
+    const SVector2f nan[] = {{0, 0}, {NAN, 1}, {2, 2}};
+    const SVector2f line[] = {{0, 0}, {10, 10}};
+    std::vector<SVector2f> many(IVideoDriver::MAX_POLYGON_POINTS + 1, {1, 1});
+    m_driver->drawPolygon(nan, 3, 0xFFFFFFFF, true);
+    m_driver->drawPolygon(nullptr, 3, 0xFFFFFFFF, true);
+    m_driver->drawPolygon(line, 2, 0xFFFFFFFF, true);
+    m_driver->drawPolygon(many.data(), int32_t(many.size()), 0xFFFFFFFF, true);
+    m_driver->drawCircle({0, 0}, 0, 0xFFFFFFFF, true);
+    m_driver->drawCircle({0, 0}, -5, 0xFFFFFFFF, false);
+    m_driver->drawCircle({0, 0}, INFINITY, 0xFFFFFFFF, true);
+    m_driver->endScene();
+    EXPECT_TRUE(m_driver->draws.empty());
+    EXPECT_TRUE(CCapture::logged("A polygon of 513 points is refused: at most 512 are drawn"));
+    // Two points are a line's outline: two sides.
+    m_driver->drawPolygon(line, 2, 0xFFFFFFFF, false);
+    m_driver->endScene();
+    ASSERT_EQ(m_driver->draws.size(), 1u);
+    EXPECT_EQ(m_driver->draws[0].indices.size(), 12u);
+}

@@ -2,6 +2,7 @@
 -- ports come from the environment, every line the test checks is printed,
 -- and the game ends itself when its part is done or its time is up.
 --   RAKNET_ROLE     jsp_client | jsp_host | fields_host | fields_client | fields_other | nat_peer
+--                   | ping_sizes
 --   RAKNET_PORT     the port to host on or connect to (127.0.0.1)
 --   RAKNET_SECONDS  how long at most (default 10)
 --   RAKNET_TARGET   nat_peer: the GUID to open a route to (none: wait to be reached)
@@ -216,6 +217,41 @@ roles.nat_peer = {
         finish(1)
     end,
     [72] = function(self, guid) say("FAILED %s", guid) end,
+}
+
+-- Unconnected ping responses of several sizes, set on the host and read
+-- back by a second instance of this runtime: each is whole, or cut at the
+-- documented limit with its length.
+roles.ping_sizes = {
+    init = function(self)
+        local ok, err = r:host(port, 4)
+        say("HOSTING %s %s", tostring(ok), err)
+        self.pinger = raknet.create()
+        self.sizes, self.at, self.pings = {337, 338, 400, 1000}, 1, 0
+        r:setUnconnectedPingResponse(string.rep("p", self.sizes[1]))
+    end,
+    step = function(self, now)
+        local p = self.pinger
+        while true do
+            local id = p:nextPacket()
+            if not id then break end
+            if id == 28 then
+                local text = (p:readTime() and p:readString()) or nil
+                local size = self.sizes[self.at]
+                say("PONG %d -> %s", size, text and tostring(#text) or "nil")
+                if text and text ~= string.rep("p", #text) then say("PONG %d garbled", size) end
+                self.at = self.at + 1
+                if not self.sizes[self.at] then say("DONE"); finish(); return end
+                r:setUnconnectedPingResponse(string.rep("p", self.sizes[self.at]))
+                self.pings, self.nextPing = 0, nil
+            end
+        end
+        -- Unconnected pings may be lost: a few, a third of a second apart.
+        if self.pings < 10 and now >= (self.nextPing or 0) then
+            p:sendPing(LOOPBACK, port, false)
+            self.pings, self.nextPing = self.pings + 1, now + 0.3
+        end
+    end,
 }
 
 local self = roles[role]

@@ -39,6 +39,17 @@ hook.add("gameInit", function()
     local combo = gui.createComponent("combobox", w)
     combo:setRelativePosition(big, big, big, big)
     show("combo", combo)
+    -- A negative size is an empty element, so sizes can be subtracted: a
+    -- frame (whose buttons are laid out from its width) shrunk below nothing
+    -- and centred on a parent of the widest size.
+    local wide = gui.createComponent("label")
+    wide:setRelativePosition(low, low, big, big)
+    local frame = gui.createComponent("dframe", wide)
+    frame:setRelativePosition(big, big, 0, 0)
+    frame:setWidth(low)
+    show("dframe", frame)
+    frame:centerOnParent()
+    show("centred", frame)
 end)
 hook.add("frameUpdate", function() end)
 hook.add("frameRender", function() end)

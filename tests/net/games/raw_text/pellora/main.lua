@@ -1,6 +1,7 @@
 -- A raw net object against a plain TCP text server (the test driver): it
--- sends "hello" once connected, prints every chunk it receives and answers
--- the second with a text holding a zero byte. The server closing ends it.
+-- sends two texts once connected (the first holding a zero byte), prints
+-- every chunk it receives and answers the second with another text holding
+-- a zero byte. The server closing ends it.
 local c = dofile("../../common.lua")
 local raw, chunks = nil, 0
 
@@ -11,7 +12,8 @@ hook.add("gameInit", function()
         print("onConnect " .. id)
         self:sendPacket(1000, 1, {"not in raw mode"})
         self:broadcastPacket(1, {"nor this"})
-        self:sendData("hello")
+        self:sendData("hello\0world")
+        self:sendData("abc")
     end
     function raw:onData(text)
         chunks = chunks + 1
