@@ -12,7 +12,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 triple=x86_64-w64-mingw32
 cache=${PELLORA_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pellora-windows}
 # Raised whenever a build option below changes, so the old prefix is not reused.
-recipe=1
+recipe=2
 openal_archive=$root/third_party/openal-soft/openal-soft-1.19.1.tar.gz
 openal_sha256=fa7444f2ede4f06292f324372bec2b695a1608b01bb9768b84637341cac63fbd
 
