@@ -16,6 +16,10 @@ add_compile_definitions(NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601 UNICODE
 # pellora_windows_library(TARGET LIBRARY [INCLUDE dir] [DEFINES ...] [LINKS ...])
 function(pellora_windows_library target library)
     cmake_parse_arguments(L "" "INCLUDE" "DEFINES;LINKS" ${ARGN})
+    # A new prefix (other versions or recipe) is searched again, not the old one's files.
+    if(${target}_file AND NOT ${target}_file MATCHES "^${prefix}/")
+        unset(${target}_file CACHE)
+    endif()
     find_library(${target}_file NAMES ${library} PATHS ${prefix}/lib NO_DEFAULT_PATH REQUIRED)
     if(NOT L_INCLUDE)
         set(L_INCLUDE ${prefix}/include)
@@ -48,4 +52,7 @@ set_target_properties(OpenGL::GL PROPERTIES INTERFACE_LINK_LIBRARIES opengl32)
 
 # SDL2's own package file (SDL2::SDL2 over its static library) knows the
 # system libraries that needs.
+if(SDL2_DIR AND NOT SDL2_DIR MATCHES "^${prefix}/")
+    unset(SDL2_DIR CACHE)
+endif()
 find_package(SDL2 CONFIG REQUIRED PATHS ${prefix} NO_DEFAULT_PATH)
