@@ -1,7 +1,7 @@
 # Cross build for 64-bit Windows with Debian's MinGW-w64 (the posix thread
 # model, for std::thread and std::mutex). Usage:
 #   cmake -S . -B build/mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-# Only the parts the Direct3D 9 driver needs are built (see cmake/WindowsBuild.cmake).
+# PELLORA_WINDOWS_PREFIX names the libraries built by scripts/windows-deps.sh.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -10,7 +10,8 @@ set(CMAKE_C_COMPILER ${PELLORA_MINGW_PREFIX}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${PELLORA_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${PELLORA_MINGW_PREFIX}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${PELLORA_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH ${PELLORA_WINDOWS_PREFIX} /usr/${PELLORA_MINGW_PREFIX})
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES PELLORA_WINDOWS_PREFIX)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Pellora needs. Usage: deps.sh build|test
+# Installs the Debian packages Pellora needs. Usage: deps.sh build|test|windows
+# (windows: what scripts/windows.sh needs beyond the build; test includes it)
 # As root it installs what is missing with apt-get; otherwise it prints the
 # exact command to run and fails.
 set -euo pipefail
@@ -9,10 +10,16 @@ build_packages=(g++ cmake ninja-build pkg-config ccache
     libglew-dev libbox2d-dev libsdl2-dev libfreetype-dev libpng-dev libexpat1-dev libassimp-dev python3 xvfb xauth x11-apps imagemagick libgl1-mesa-dri)
 test_packages=(libgtest-dev python3 xdotool mesa-utils netpbm
     libjpeg-turbo-progs zip vorbis-tools sox espeak-ng qpdf clang fonts-dejavu-core libxml2-utils xclip
-    assimp-utils glslang-tools nodejs
-    g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev wine wine64)
+    assimp-utils glslang-tools nodejs)
+# The Windows build: the cross compilers, Wine to run it, and what building
+# the libraries from Debian's source packages takes (scripts/windows-deps.sh).
+windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64
+    dpkg-dev nasm libutfcpp-dev zip)
 
 wanted=("${build_packages[@]}")
+if [ "${1:-build}" = test ] || [ "${1:-build}" = windows ]; then
+    wanted+=("${windows_packages[@]}")
+fi
 if [ "${1:-build}" = test ]; then
     wanted+=("${test_packages[@]}")
     # The raknet tests install their outside peer with npm, which some builds

@@ -13,6 +13,18 @@ scripts/deps.sh test
 tests/raknet/install_jsp.sh build/node
 export PELLORA_REQUIRE_JSP=1
 
+# The Windows build's libraries, cross-built from Debian's source packages:
+# once per machine (at most 15 minutes on 2 cores), then cached, so later runs
+# take a second. A failure here is reported by the wine.cross_build test.
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null; then
+    started=$(date +%s)
+    if prefix=$(nice -n 10 scripts/windows-deps.sh); then
+        echo "Windows libraries: $(echo "$prefix" | tail -n 1) ($(($(date +%s) - started)) s)"
+    else
+        echo "Windows libraries: scripts/windows-deps.sh failed; the wine tests say why"
+    fi
+fi
+
 jobs=$(nproc)
 scripts/build.sh build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLORA_WERROR=ON
 ctest --test-dir build/test --output-on-failure -j "$jobs"

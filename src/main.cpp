@@ -8,6 +8,7 @@
 #include "host/CGameArchive.h"
 #include "host/CPelloraMain.h"
 #include "platform/COSOperator.h"
+#include "platform/CommandLine.h"
 #include "platform/FilePaths.h"
 #include "platform/ProcessMemory.h"
 #include "platform/StopSignals.h"
@@ -30,6 +31,7 @@ struct SCommandLine
     std::string program = "pellora";
     pellora::SLaunchOptions options;
     std::string fuseFrom;
+    std::string fuseRuntime;
     std::string fuseTo;
     bool fuseAsked = false;
 };
@@ -38,7 +40,7 @@ void printUsage(FILE* out, const std::string& program)
 {
     fprintf(out,
             "Usage: %s [options] [GAME [game arguments]]\n"
-            "       %s --fuse GAME.zip -o OUTPUT\n",
+            "       %s --fuse GAME.zip [--runtime RUNTIME] -o OUTPUT\n",
             program.c_str(), program.c_str());
 }
 
@@ -68,6 +70,9 @@ void printHelp(const std::string& program)
            "                    without it)\n"
            "  --fuse ZIP -o OUT write OUT: this runtime with the zipped game in it, which\n"
            "                    runs that game when started without arguments\n"
+           "  --runtime FILE    with --fuse: fuse with that runtime instead (pellora.exe of\n"
+           "                    the Windows release, for a Windows game); the DLLs beside\n"
+           "                    it and their LICENSES.txt are copied beside OUT\n"
            "  --version         print the version and exit\n"
            "  --help            print this help and exit\n"
            "\n"
@@ -182,6 +187,11 @@ int readWords(const std::vector<std::string>& words, bool gameAllowed, SCommandL
             line.fuseFrom = words[++i];
             line.fuseAsked = true;
         }
+        else if (!strcmp(arg, "--runtime") && i + 1 < count)
+        {
+            line.fuseRuntime = words[++i];
+            line.fuseAsked = true;
+        }
         else if (!strcmp(arg, "-o") && i + 1 < count)
         {
             line.fuseTo = words[++i];
@@ -212,7 +222,9 @@ int readWords(const std::vector<std::string>& words, bool gameAllowed, SCommandL
     return -1;
 }
 
-// --fuse ZIP -o OUTPUT: a copy of this runtime that carries the game.
+// --fuse ZIP [--runtime RUNTIME] -o OUTPUT: a copy of this runtime (or of
+// RUNTIME, say the Windows one) that carries the game, with what the runtime
+// needs beside it.
 int fuse(const SCommandLine& line)
 {
     const char* program = line.program.c_str();
@@ -222,22 +234,30 @@ int fuse(const SCommandLine& line)
                 program);
         return 2;
     }
+    const zu::core::CString executable = line.fuseRuntime.empty()
+                                             ? kelvo::COSOperator::findExecutablePath()
+                                             : zu::core::CString(line.fuseRuntime);
     zu::core::CString error;
-    if (!pellora::CGameArchive::fuse(kelvo::COSOperator::findExecutablePath(),
-                                     line.fuseFrom.c_str(), line.fuseTo.c_str(), error))
+    std::vector<zu::core::CString> copied;
+    if (!pellora::CGameArchive::fuse(executable, line.fuseFrom.c_str(), line.fuseTo.c_str(),
+                                     error) ||
+        !pellora::CGameArchive::copyCompanions(executable, line.fuseTo.c_str(), copied, error))
     {
         fprintf(stderr, "%s: %s\n", program, error.c_str());
         return 1;
     }
     printf("Wrote %s: it runs %s when started without arguments\n", line.fuseTo.c_str(),
            line.fuseFrom.c_str());
+    for (const zu::core::CString& name : copied)
+        printf("Copied %s beside it\n", name.c_str());
     return 0;
 }
 
 // Whether the executable's folder holds a game (pellora/main.lua).
 bool gameBesideExecutable(const zu::core::CString& executable)
 {
-    const size_t slash = executable.rfind('/');
+    // Windows paths end their folders with backslashes.
+    const size_t slash = executable.str().find_last_of("/\\");
     const zu::core::CString folder = slash == zu::core::CString::npos
                                          ? zu::core::CString(".")
                                          : executable.substr(0, slash);
@@ -249,14 +269,17 @@ bool gameBesideExecutable(const zu::core::CString& executable)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char** narrowArguments)
 {
     kelvo::platform::configureProcessMemory();
+    kelvo::platform::attachToConsole();
+    const std::vector<std::string> argv =
+        kelvo::platform::commandLineArguments(argc, narrowArguments);
     SCommandLine line;
-    if (argc > 0 && argv[0] && *argv[0])
+    if (!argv.empty() && !argv[0].empty())
     {
-        const char* slash = strrchr(argv[0], '/');
-        line.program = slash ? slash + 1 : argv[0];
+        const size_t slash = argv[0].find_last_of("/\\");
+        line.program = slash == std::string::npos ? argv[0] : argv[0].substr(slash + 1);
     }
     line.options.programName = line.program;
     const zu::core::CString executable = kelvo::COSOperator::findExecutablePath();
@@ -267,7 +290,7 @@ int main(int argc, char** argv)
     int status = readWords(environmentWords(), false, line);
     if (status >= 0)
         return status;
-    std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::vector<std::string> words(argv.begin() + (argv.empty() ? 0 : 1), argv.end());
     if (fused)
         line.options.gameArguments.assign(words.begin(), words.end());
     else if ((status = readWords(words, true, line)) >= 0)

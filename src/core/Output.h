@@ -29,10 +29,18 @@ PrintHook setPrintHook(PrintHook hook);
 CheckHook setCheckHook(CheckHook hook);
 LogSink setLogSink(LogSink sink);
 
+// The formats are C99's everywhere: MinGW builds use its C99 printf
+// (__USE_MINGW_ANSI_STDIO), which GCC checks as gnu_printf there.
+#ifdef __MINGW32__
+#define ZU_PRINTF_FORMAT(text, first) __attribute__((format(gnu_printf, text, first)))
+#else
+#define ZU_PRINTF_FORMAT(text, first) __attribute__((format(printf, text, first)))
+#endif
+
 // printf-style output through the print hook; zuPrintLn adds a line feed when
 // the formatted text is shorter than 1023 characters.
-void zuPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void zuPrintLn(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void zuPrint(const char* format, ...) ZU_PRINTF_FORMAT(1, 2);
+void zuPrintLn(const char* format, ...) ZU_PRINTF_FORMAT(1, 2);
 
 // Quiet: information and banner lines no longer reach the log sink.
 void setQuietLog(bool quiet);
@@ -41,7 +49,7 @@ bool isQuietLog();
 // Hands a literal text to the log sink (a '%' in it is printed unchanged).
 void zuLogText(const char* text, int level);
 // Formats into the 1024-byte buffer, then logs.
-void zuLog(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void zuLog(int level, const char* format, ...) ZU_PRINTF_FORMAT(2, 3);
 
 // Reports a failed check through the check hook. `file` is a source path; it is
 // shown relative to the source root, without extension.

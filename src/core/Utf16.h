@@ -23,4 +23,18 @@ inline std::u16string utf8ToUtf16(const CString& text)
 // A surrogate without its partner gives U+FFFD.
 CString utf16ToUtf8(const char16_t* units, size_t count);
 
+#ifdef _WIN32
+// Windows' own text: UTF-16 in wchar_t, at every call into the system.
+inline std::wstring toWide(const CString& text)
+{
+    const std::u16string units = utf8ToUtf16(text);
+    return std::wstring(units.begin(), units.end());
+}
+inline CString fromWide(const wchar_t* text, size_t count)
+{
+    return utf16ToUtf8(reinterpret_cast<const char16_t*>(text), count);
+}
+inline CString fromWide(const std::wstring& text) { return fromWide(text.data(), text.size()); }
+#endif
+
 } // namespace zu::core

@@ -5,8 +5,10 @@
 #include "io/CReadFile.h"
 #include "io/CWriteFile.h"
 #include "io/CZipReader.h"
+#include "io/FileSystemCalls.h"
 #include "platform/COSOperator.h"
 
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -37,6 +39,35 @@ bool copyAll(zu::io::IReadFile* from, zu::io::IWriteFile* to)
         left -= chunk;
     }
     return true;
+}
+
+// The folder part of a path, with its separator; "" for a bare name.
+CString folderOf(const CString& path)
+{
+    const size_t slash = path.str().find_last_of("/\\");
+    return slash == CString::npos ? CString() : path.substr(0, slash + 1);
+}
+
+// A runtime's companion: a DLL it loads, or the licences that go with them.
+bool isCompanion(const CString& name)
+{
+    std::string lower = name.str();
+    for (char& c : lower)
+        c = char(tolower(static_cast<unsigned char>(c)));
+    return lower == "licenses.txt" ||
+           (lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".dll") == 0);
+}
+
+bool copyFile(const CString& from, const CString& to)
+{
+    kelvo::io::CReadFile* in = kelvo::io::CReadFile::create(from);
+    kelvo::io::CWriteFile* out = in ? kelvo::io::CWriteFile::create(to, false) : nullptr;
+    const bool copied = out && copyAll(in, out);
+    if (out)
+        out->drop();
+    if (in)
+        in->drop();
+    return copied;
 }
 
 } // namespace
@@ -185,6 +216,33 @@ bool CGameArchive::fuse(const CString& executable, const CString& zip, const CSt
     {
         error = "could not make " + output + " executable";
         return false;
+    }
+    return true;
+}
+
+bool CGameArchive::copyCompanions(const CString& executable, const CString& output,
+                                  std::vector<CString>& copied, CString& error)
+{
+    const CString from = folderOf(executable);
+    const CString to = folderOf(output);
+    std::vector<kelvo::io::os::SFolderEntry> entries;
+    if (!kelvo::io::os::listFolder(from.empty() ? CString(".") : from, entries))
+        return true;
+    for (const kelvo::io::os::SFolderEntry& entry : entries)
+    {
+        if (entry.isDirectory || !isCompanion(entry.name))
+            continue;
+        const CString source = from + entry.name;
+        const CString target = to + entry.name;
+        // Writing a file over itself would empty it.
+        if (kelvo::io::os::sameFile(source, target))
+            continue;
+        if (!copyFile(source, target))
+        {
+            error = "could not copy " + source + " to " + target;
+            return false;
+        }
+        copied.push_back(entry.name);
     }
     return true;
 }

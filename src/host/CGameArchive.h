@@ -11,6 +11,7 @@
 #include "core/CString.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace zu::io
 {
@@ -50,6 +51,12 @@ public:
     // without arguments. The zip is checked like openZip does first.
     static bool fuse(const zu::core::CString& executable, const zu::core::CString& zip,
                      const zu::core::CString& output, zu::core::CString& error);
+    // Copies what the runtime needs beside it (its DLLs, and LICENSES.txt,
+    // their licences) from the runtime's folder to the output's; the names
+    // copied go to `copied`. Nothing to copy is no failure.
+    static bool copyCompanions(const zu::core::CString& executable,
+                               const zu::core::CString& output,
+                               std::vector<zu::core::CString>& copied, zu::core::CString& error);
 
 private:
     // The length of the archive before the executable's fuse mark, or 0

@@ -68,6 +68,12 @@ bool makeFolder(const zu::core::CString& path)
     return fs::create_directory(toPath(path), error);
 }
 
+bool sameFile(const zu::core::CString& a, const zu::core::CString& b)
+{
+    std::error_code error;
+    return fs::equivalent(toPath(a), toPath(b), error);
+}
+
 zu::core::CString currentFolder()
 {
     std::error_code error;

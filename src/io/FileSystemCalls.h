@@ -26,6 +26,8 @@ bool isRegularFile(FILE* file, int64_t& lastModified);
 bool isFolder(const zu::core::CString& path);
 bool exists(const zu::core::CString& path);
 bool makeFolder(const zu::core::CString& path);
+// True when both paths name one existing file, however they are written.
+bool sameFile(const zu::core::CString& a, const zu::core::CString& b);
 zu::core::CString currentFolder();
 bool changeFolder(const zu::core::CString& path);
 // The entries of a folder, "." and ".." first; false when it cannot be read.

@@ -1,15 +1,8 @@
 #include "net/CSocket.h"
 
-#include <arpa/inet.h>
-#include <cerrno>
+#include "net/SocketSystem.h"
+
 #include <cstring>
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace kelvo::net
 {
@@ -30,8 +23,8 @@ sockaddr_in socketAddress(uint32_t address, uint16_t port)
 bool CSocket::open()
 {
     close();
-    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    return m_fd >= 0;
+    m_fd = sys::openSocket(AF_INET, SOCK_STREAM);
+    return m_fd != sys::kNoSocket;
 }
 
 CSocket& CSocket::operator=(CSocket&& other) noexcept
@@ -40,7 +33,7 @@ CSocket& CSocket::operator=(CSocket&& other) noexcept
     {
         close();
         m_fd = other.m_fd;
-        other.m_fd = -1;
+        other.m_fd = sys::kNoSocket;
     }
     return *this;
 }
@@ -56,6 +49,7 @@ bool CSocket::parseIPv4(const zu::core::CString& text, uint32_t& address)
 bool CSocket::resolveIPv4(const zu::core::CString& host, uint32_t& address)
 {
     if (parseIPv4(host, address)) return true;
+    if (!sys::startup()) return false;
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -79,28 +73,26 @@ zu::core::CString CSocket::toDotted(uint32_t address)
 zu::core::CString CSocket::hostName()
 {
     char name[81] = {};
-    if (gethostname(name, 80) != 0) return zu::core::CString();
+    if (!sys::startup() || gethostname(name, 80) != 0) return zu::core::CString();
     return name;
 }
 
 zu::core::CString CSocket::lastError()
 {
-    char text[128];
-    return strerror_r(errno, text, sizeof text);
+    return sys::errorText(sys::lastError());
 }
 
 bool CSocket::listen(uint32_t address, uint16_t port, int backlog)
 {
     if (!open()) return false;
-    int on = 1;
-    setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sys::allowQuickRebind(m_fd);
     sockaddr_in local = socketAddress(address, port);
     if (::bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
         ::listen(m_fd, backlog) != 0)
     {
-        int error = errno;
+        const int error = sys::lastError();
         close();
-        errno = error;
+        sys::setLastError(error);
         return false;
     }
     return true;
@@ -110,60 +102,51 @@ CSocket CSocket::accept()
 {
     for (;;)
     {
-        int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0)
+        const sys::Handle fd = sys::acceptSocket(m_fd);
+        if (fd != sys::kNoSocket)
         {
-            int on = 1;
-            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            sys::setOption(fd, IPPROTO_TCP, TCP_NODELAY, 1);
+            sys::prepareStream(fd);
             return CSocket(fd);
         }
-        if (errno != EINTR) return CSocket();
+        if (!sys::isInterrupted(sys::lastError())) return CSocket();
     }
 }
 
 bool CSocket::create()
 {
     if (!open()) return false;
-    int on = 1;
-    setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    sys::setOption(m_fd, IPPROTO_TCP, TCP_NODELAY, 1);
     return true;
-}
-
-void CSocket::setBlocking(bool blocking)
-{
-    int flags = fcntl(m_fd, F_GETFL, 0);
-    if (flags >= 0) fcntl(m_fd, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK);
 }
 
 CSocket::EConnect CSocket::beginConnect(uint32_t address, uint16_t port)
 {
-    if (m_fd < 0) return CONNECT_FAILED;
-    setBlocking(false);
+    if (m_fd == sys::kNoSocket) return CONNECT_FAILED;
+    sys::setBlocking(m_fd, false);
     sockaddr_in remote = socketAddress(address, port);
     if (::connect(m_fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0)
     {
-        setBlocking(true);
+        sys::prepareStream(m_fd);
         return CONNECT_DONE;
     }
     // An interrupted connection attempt goes on by itself.
-    return errno == EINPROGRESS || errno == EINTR ? CONNECT_WAITING : CONNECT_FAILED;
+    return sys::isConnectPending(sys::lastError()) ? CONNECT_WAITING : CONNECT_FAILED;
 }
 
 CSocket::EConnect CSocket::awaitConnect(uint32_t ms)
 {
-    if (m_fd < 0) return CONNECT_FAILED;
-    pollfd waiting{m_fd, POLLOUT, 0};
-    int ready = ::poll(&waiting, 1, int(ms));
-    if (ready == 0 || (ready < 0 && errno == EINTR)) return CONNECT_WAITING;
-    int error = 0;
-    socklen_t size = sizeof error;
-    if (ready < 0 || getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
+    if (m_fd == sys::kNoSocket) return CONNECT_FAILED;
+    switch (sys::awaitConnect(m_fd, ms))
     {
-        if (error) errno = error;
+    case sys::CONNECT_PENDING:
+        return CONNECT_WAITING;
+    case sys::CONNECT_REFUSED:
         return CONNECT_FAILED;
+    default:
+        sys::prepareStream(m_fd);
+        return CONNECT_DONE;
     }
-    setBlocking(true);
-    return CONNECT_DONE;
 }
 
 bool CSocket::connect(uint32_t address, uint16_t port)
@@ -172,11 +155,12 @@ bool CSocket::connect(uint32_t address, uint16_t port)
     sockaddr_in remote = socketAddress(address, port);
     if (::connect(m_fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0)
     {
-        int error = errno;
+        const int error = sys::lastError();
         close();
-        errno = error;
+        sys::setLastError(error);
         return false;
     }
+    sys::prepareStream(m_fd);
     return true;
 }
 
@@ -184,10 +168,11 @@ ptrdiff_t CSocket::sendSome(const void* bytes, size_t size)
 {
     for (;;)
     {
-        ssize_t n = ::send(m_fd, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ptrdiff_t n = sys::sendNow(m_fd, bytes, size);
         if (n >= 0) return n;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-        if (errno != EINTR) return -1;
+        const int error = sys::lastError();
+        if (sys::isWouldBlock(error)) return 0;
+        if (!sys::isInterrupted(error)) return -1;
     }
 }
 
@@ -195,12 +180,12 @@ size_t CSocket::sendAll(const void* bytes, size_t size)
 {
     const auto* from = static_cast<const uint8_t*>(bytes);
     size_t sent = 0;
-    while (sent < size && m_fd >= 0)
+    while (sent < size && m_fd != sys::kNoSocket)
     {
-        ssize_t n = ::send(m_fd, from + sent, size - sent, MSG_NOSIGNAL);
+        const ptrdiff_t n = sys::sendWaiting(m_fd, from + sent, size - sent);
         if (n > 0)
             sent += size_t(n);
-        else if (n < 0 && errno == EINTR)
+        else if (n < 0 && sys::isInterrupted(sys::lastError()))
             continue;
         else
             break;
@@ -213,22 +198,22 @@ ptrdiff_t CSocket::receive(void* buffer, size_t size)
     if (size == 0) return -1;
     for (;;)
     {
-        ssize_t n = ::recv(m_fd, buffer, size, 0);
-        if (n >= 0 || errno != EINTR) return n;
+        const ptrdiff_t n = sys::receiveWaiting(m_fd, buffer, size);
+        if (n >= 0 || !sys::isInterrupted(sys::lastError())) return n;
     }
 }
 
 void CSocket::shutdown()
 {
-    if (m_fd >= 0) ::shutdown(m_fd, SHUT_RDWR);
+    if (m_fd != sys::kNoSocket) sys::shutdownBoth(m_fd);
 }
 
 void CSocket::close()
 {
-    if (m_fd >= 0)
+    if (m_fd != sys::kNoSocket)
     {
-        ::close(m_fd);
-        m_fd = -1;
+        sys::closeSocket(m_fd);
+        m_fd = sys::kNoSocket;
     }
 }
 

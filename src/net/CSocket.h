@@ -1,9 +1,10 @@
 // CSocket: one TCP/IPv4 socket of the operating system. This file pair is
 // the network device's back end: the only one that includes the system's
-// socket headers. Sends never wait and never raise a signal (a closed peer
-// is an error), connections run with TCP_NODELAY, listeners with
-// SO_REUSEADDR, and names are looked up as IPv4 only, so "localhost" is
-// always 127.0.0.1.
+// socket headers (through SocketSystem.h, which holds where POSIX and Windows
+// Sockets differ). Sends never wait and never raise a signal (a closed peer
+// is an error), connections run with TCP_NODELAY, listeners rebind a port
+// whose last connections are still closing, and names are looked up as IPv4
+// only, so "localhost" is always 127.0.0.1.
 //
 // One socket is used by several threads: one receives, others send or shut
 // it down. Its descriptor is closed only by close or destruction, once no
@@ -11,6 +12,7 @@
 #pragma once
 
 #include "core/CString.h"
+#include "net/SocketHandle.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +25,7 @@ class CSocket
   public:
     CSocket() = default;
     ~CSocket() { close(); }
-    CSocket(CSocket&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    CSocket(CSocket&& other) noexcept : m_fd(other.m_fd) { other.m_fd = sys::kNoSocket; }
     CSocket& operator=(CSocket&& other) noexcept;
     CSocket(const CSocket&) = delete;
     CSocket& operator=(const CSocket&) = delete;
@@ -40,7 +42,7 @@ class CSocket
     // The text of the last failed call of this thread.
     static zu::core::CString lastError();
 
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const { return m_fd != sys::kNoSocket; }
 
     // A listening socket on the address (network byte order; 0 for any)
     // and port. False, closed, when the port cannot be bound.
@@ -80,12 +82,11 @@ class CSocket
     void close();
 
   private:
-    explicit CSocket(int fd) : m_fd(fd) {}
+    explicit CSocket(sys::Handle fd) : m_fd(fd) {}
     // A new TCP socket in place of this one.
     bool open();
-    void setBlocking(bool blocking);
 
-    int m_fd = -1;
+    sys::Handle m_fd = sys::kNoSocket;
 };
 
 } // namespace kelvo::net

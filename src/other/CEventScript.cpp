@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -348,7 +349,8 @@ bool CEventScript::parse(const zu::core::CString& text, zu::core::CString& error
 
 bool CEventScript::load(const zu::core::CString& path, zu::core::CString& error)
 {
-    std::ifstream file(path.c_str(), std::ios::binary);
+    // A UTF-8 path, opened wide on Windows.
+    std::ifstream file(std::filesystem::u8path(path.str()), std::ios::binary);
     if (!file)
     {
         error = "cannot open " + path;

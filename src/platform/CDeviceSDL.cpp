@@ -13,6 +13,10 @@
 
 #include <SDL.h>
 
+#ifdef _WIN32
+#include "platform/Direct3D9Window.h"
+#endif
+
 #include <cstring>
 #include <string>
 
@@ -83,6 +87,7 @@ CDeviceSDL::~CDeviceSDL()
 bool CDeviceSDL::createWindow(zu::core::SDimension2i size, bool fullscreen, bool, bool vsync, int)
 {
     if (!ZU_CHECK_MSG(m_driverType != zu::EDT_NONE, "No driver type set") || !m_ready) return false;
+#ifndef _WIN32
     if (m_driverType == zu::EDT_DIRECT3D9)
     {
         zu::core::zuLogText("Direct3D 9 is not available on this platform: using the OpenGL "
@@ -90,12 +95,13 @@ bool CDeviceSDL::createWindow(zu::core::SDimension2i size, bool fullscreen, bool
                             zu::core::ELL_WARNING);
         m_driverType = zu::EDT_OPENGL;
     }
+#endif
     m_fullscreenSize = size;
     m_clientSize = size;
     m_fullscreen = fullscreen;
 
     Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
-    if (m_driverType != zu::EDT_NULL) flags |= SDL_WINDOW_OPENGL;
+    if (m_driverType == zu::EDT_OPENGL) flags |= SDL_WINDOW_OPENGL;
     m_window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                 size.height, flags);
     if (!m_window)
@@ -108,6 +114,19 @@ bool CDeviceSDL::createWindow(zu::core::SDimension2i size, bool fullscreen, bool
 
     if (m_driverType == zu::EDT_NULL)
         m_videoDriver = new video::CVideoNull(m_fileSystem, size);
+#ifdef _WIN32
+    else if (m_driverType == zu::EDT_DIRECT3D9)
+    {
+        m_videoDriver =
+            platform::createDirect3D9Driver(m_fileSystem, m_window, size, fullscreen, vsync);
+        if (!m_videoDriver)
+        {
+            reportGraphicsFailure("Could not start Direct3D 9. The setting \"driver = OpenGL;\" "
+                                  "in pellora.cfg uses OpenGL instead.");
+            return false;
+        }
+    }
+#endif
     else
     {
         auto* driver = new video::CVideoOpenGL(

@@ -3,10 +3,13 @@
 #include "core/Output.h"
 
 #include <chrono>
-#include <dirent.h>
+#include <filesystem>
+#include <system_error>
+
+#ifdef __linux__
 #include <sys/inotify.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace kelvo::platform
 {
@@ -15,7 +18,9 @@ namespace
 
 using zu::core::CString;
 
+#ifdef __linux__
 constexpr uint32_t kEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE;
+#endif
 
 int64_t nowMs()
 {
@@ -24,36 +29,44 @@ int64_t nowMs()
         .count();
 }
 
-// Calls visit(path, isFolder) for every entry below folder, skipping "." names.
+// Calls visit(path, isFolder, modification time) for every entry below
+// folder, skipping "." names and not following links.
 template <class Visit> void walk(const CString& folder, Visit visit, int depth = 0)
 {
+    namespace fs = std::filesystem;
     // Deep enough for any game, bounded against link loops.
     if (depth > 32)
         return;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
+    std::error_code error;
+    fs::directory_iterator it(fs::u8path(folder.str()), error);
+    if (error)
         return;
-    while (dirent* entry = readdir(dir))
+    for (const fs::directory_iterator end; !error && it != end; it.increment(error))
     {
-        if (entry->d_name[0] == '.')
+        const fs::directory_entry& entry = *it;
+        const std::string name = entry.path().filename().u8string();
+        if (name.empty() || name[0] == '.')
             continue;
-        const CString path = folder + "/" + entry->d_name;
-        struct stat info;
-        if (lstat(path.c_str(), &info) != 0)
+        const CString path = folder + "/" + name;
+        std::error_code itemError;
+        const fs::file_status status = entry.symlink_status(itemError);
+        if (itemError)
             continue;
-        const bool isFolder = S_ISDIR(info.st_mode);
-        visit(path, isFolder, info);
+        const bool isFolder = fs::is_directory(status);
+        const auto written = entry.last_write_time(itemError);
+        visit(path, isFolder, itemError ? int64_t(0) : int64_t(written.time_since_epoch().count()));
         if (isFolder)
             walk(path, visit, depth + 1);
     }
-    closedir(dir);
 }
 
 } // namespace
 
 CFolderWatcher::CFolderWatcher(const CString& folder) : m_folder(folder)
 {
+#ifdef __linux__
     m_notify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+#endif
     if (m_notify >= 0)
         watchTree(folder);
     else
@@ -67,29 +80,35 @@ CFolderWatcher::CFolderWatcher(const CString& folder) : m_folder(folder)
 
 CFolderWatcher::~CFolderWatcher()
 {
+#ifdef __linux__
     if (m_notify >= 0)
         close(m_notify);
+#endif
 }
 
 void CFolderWatcher::watchTree(const CString& folder)
 {
+#ifdef __linux__
     auto add = [this](const CString& path) {
         int watch = inotify_add_watch(m_notify, path.c_str(), kEvents);
         if (watch >= 0)
             m_watches[watch] = path;
     };
     add(folder);
-    walk(folder, [&](const CString& path, bool isFolder, const struct stat&) {
+    walk(folder, [&](const CString& path, bool isFolder, int64_t) {
         if (isFolder)
             add(path);
     });
+#else
+    (void)folder;
+#endif
 }
 
 void CFolderWatcher::scan(const CString& folder, std::map<CString, int64_t>& times) const
 {
-    walk(folder, [&](const CString& path, bool isFolder, const struct stat& info) {
+    walk(folder, [&](const CString& path, bool isFolder, int64_t written) {
         if (!isFolder)
-            times[path] = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+            times[path] = written;
     });
 }
 
@@ -126,6 +145,7 @@ bool CFolderWatcher::poll(CString& changed)
         return found;
     }
 
+#ifdef __linux__
     alignas(inotify_event) char buffer[4096];
     bool found = false;
     // Bounded: a folder changing faster than it can be read cannot hold the
@@ -153,6 +173,9 @@ bool CFolderWatcher::poll(CString& changed)
         }
     }
     return found;
+#else
+    return false;
+#endif
 }
 
 } // namespace kelvo::platform

@@ -1,4 +1,5 @@
-// COSOperator: operating-system services on a POSIX system.
+// COSOperator: the operating-system services: the clipboard, message boxes,
+// folders, the registry's values, starting programs and the system's name.
 #pragma once
 
 #include "core/IOSOperator.h"
@@ -41,7 +42,10 @@ public:
     static zu::core::CString normaliseFolder(zu::core::CString folder);
 
 private:
+#ifndef _WIN32
+    // Where the values stand in for the registry.
     zu::core::CString registryPath() const;
+#endif
 
     zu::core::CString m_description;
     zu::core::CString m_computerName;

@@ -1,20 +1,26 @@
 #include "platform/FilePaths.h"
 
-#include <climits>
-#include <cstdlib>
-#include <sys/stat.h>
+#include <filesystem>
+#include <system_error>
 
 namespace kelvo::platform
 {
 
 bool findPath(const char* path, zu::core::CString& absolute, bool& isFolder)
 {
-    char resolved[PATH_MAX];
-    struct stat info;
-    if (!path || !realpath(path, resolved) || stat(resolved, &info) != 0)
+    namespace fs = std::filesystem;
+    if (!path || !*path)
         return false;
-    absolute = resolved;
-    isFolder = S_ISDIR(info.st_mode);
+    // UTF-8 in and out, wide at the system calls on Windows.
+    std::error_code error;
+    const fs::path resolved = fs::canonical(fs::u8path(path), error);
+    if (error)
+        return false;
+    const fs::file_status status = fs::status(resolved, error);
+    if (error || !fs::exists(status))
+        return false;
+    absolute = zu::core::CString(resolved.u8string());
+    isFolder = fs::is_directory(status);
     return true;
 }
 

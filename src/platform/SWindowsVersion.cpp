@@ -29,6 +29,8 @@ const char* editionName(uint32_t productType)
     case 18: return "Cluster Server Edition";
     case 25: return "Small Business Server Premium Edition";
     case 48: return "Professional";
+    case 101: return "Home";
+    case 121: return "Education";
     default: return "";
     }
 }
@@ -57,6 +59,22 @@ zu::core::CString describeWindowsVersion(const SWindowsVersion& v)
             text += v.workstation ? "Windows 7 " : "Windows Server 2008 R2 ";
         else if (v.minor == 2)
             text += v.workstation ? "Windows 8 " : "Windows Server 2012 ";
+        else if (v.minor == 3)
+            text += v.workstation ? "Windows 8.1 " : "Windows Server 2012 R2 ";
+        text += editionName(v.productType);
+    }
+    else if (v.major == 10)
+    {
+        // Windows 11 and the servers after 2016 kept version 10.0: the
+        // build tells them apart.
+        if (v.workstation)
+            text += v.build >= 22000 ? "Windows 11 " : "Windows 10 ";
+        else if (v.build >= 20348)
+            text += "Windows Server 2022 ";
+        else if (v.build >= 17763)
+            text += "Windows Server 2019 ";
+        else
+            text += "Windows Server 2016 ";
         text += editionName(v.productType);
     }
     else if (v.major == 5 && v.minor == 2)

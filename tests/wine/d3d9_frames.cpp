@@ -282,11 +282,37 @@ void checkTargetScreenshot(CFrameDriver* driver)
         CHECK(is(pixel(rgb, size, 3, 3), 255, 255, 0)); // top rows first
         CHECK(is(pixel(rgb, size, 60, 30), 0, 0, 255));
     }
-    // This build has no JPEG writer: the screenshot fails and says so.
+    // A render target's screenshot is written as a JPEG file, and says so.
     g_log.clear();
-    CHECK(!driver->writeScreenshot("", "target-", target));
-    CHECK(logged("JPEG writing is not supported by this build"));
+    CHECK(driver->writeScreenshot("", "target-", target));
+    CHECK(logged("Screenshot written: target-"));
+    for (const std::string& line : g_log)
+        if (line.rfind("Screenshot written: ", 0) == 0)
+            CHECK(DeleteFileA(line.substr(20).c_str()));
+    // One of the back buffer waits for the frame being drawn and is written
+    // just before it is presented, so it holds that frame (a discarded back
+    // buffer is undefined once presented).
+    g_log.clear();
+    driver->drawRectangle(0xFF00FF00, {0, 0, scenes::WIDTH, scenes::HEIGHT}, nullptr);
+    CHECK(driver->writeScreenshot("", "frame-", nullptr));
+    CHECK(!logged("Screenshot written: frame-"));
     driver->endScene();
+    CHECK(logged("Screenshot written: frame-"));
+    for (const std::string& line : g_log)
+        if (line.rfind("Screenshot written: ", 0) == 0)
+        {
+            const std::string file = line.substr(20);
+            ITexture* shot = driver->getTexture(file.c_str());
+            CHECK(shot);
+            if (shot && driver->read(shot, rgb, size))
+            {
+                // JPEG keeps the colour within a few steps.
+                const uint8_t* p = pixel(rgb, size, size.width / 2, size.height / 2);
+                CHECK(p[0] < 16 && p[1] > 239 && p[2] < 16);
+            }
+            if (shot) driver->removeTexture(shot);
+            CHECK(DeleteFileA(file.c_str()));
+        }
 
     // Texture formats: 16-bit by default, 32-bit for deep images with quality.
     const uint32_t pixels[1] = {0xFF102030};

@@ -1,21 +1,15 @@
 #include "net/rudp/CUdpSocket.h"
 
-#include <arpa/inet.h>
-#include <cerrno>
+#include "net/SocketSystem.h"
+
 #include <cstring>
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace kelvo::net::rudp
 {
 namespace
 {
 
-socklen_t toSockaddr(const SSystemAddress& a, sockaddr_storage& out)
+sys::AddressLength toSockaddr(const SSystemAddress& a, sockaddr_storage& out)
 {
     memset(&out, 0, sizeof(out));
     if (a.family == EF_IPV6)
@@ -55,12 +49,6 @@ SSystemAddress fromSockaddr(const sockaddr_storage& in)
     return a;
 }
 
-void setNonBlocking(int fd)
-{
-    const int flags = fcntl(fd, F_GETFL, 0);
-    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-}
-
 } // namespace
 
 CUdpSocket::EOpenResult CUdpSocket::open(EFamily family, uint16_t port,
@@ -68,19 +56,14 @@ CUdpSocket::EOpenResult CUdpSocket::open(EFamily family, uint16_t port,
 {
     close();
     const int domain = family == EF_IPV6 ? AF_INET6 : AF_INET;
-    int fd = ::socket(domain, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return errno == EAFNOSUPPORT || errno == EPROTONOSUPPORT ? OR_FAMILY_NOT_SUPPORTED
-                                                                 : OR_FAILED_TO_BIND;
-    if (family == EF_IPV6)
-    {
-        int one = 1;
-        setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof(one));
-    }
+    const sys::Handle fd = sys::openSocket(domain, SOCK_DGRAM);
+    if (fd == sys::kNoSocket)
+        return sys::isFamilyUnsupported(sys::lastError()) ? OR_FAMILY_NOT_SUPPORTED
+                                                          : OR_FAILED_TO_BIND;
+    if (family == EF_IPV6) sys::setOption(fd, IPPROTO_IPV6, IPV6_V6ONLY, 1);
     // Bursts of a fast sender fit; the kernel caps what it grants.
-    int buffer = 1 << 20;
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof(buffer));
-    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof(buffer));
+    sys::setOption(fd, SOL_SOCKET, SO_RCVBUF, 1 << 20);
+    sys::setOption(fd, SOL_SOCKET, SO_SNDBUF, 1 << 20);
 
     SSystemAddress local;
     if (bindAddress && bindAddress->family == (family == EF_IPV6 ? EF_IPV6 : EF_IPV4))
@@ -89,31 +72,24 @@ CUdpSocket::EOpenResult CUdpSocket::open(EFamily family, uint16_t port,
         local.family = family == EF_IPV6 ? EF_IPV6 : EF_IPV4;
     local.port = port;
     sockaddr_storage storage;
-    const socklen_t length = toSockaddr(local, storage);
+    const sys::AddressLength length = toSockaddr(local, storage);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0)
     {
-        const int error = errno;
-        ::close(fd);
-        if (error == EADDRINUSE) return OR_PORT_IN_USE;
+        const int error = sys::lastError();
+        sys::closeSocket(fd);
+        if (sys::isAddressInUse(error)) return OR_PORT_IN_USE;
         // A machine without IPv6 addresses refuses the wildcard one.
-        if (error == EAFNOSUPPORT || (family == EF_IPV6 && error == EADDRNOTAVAIL))
+        if (sys::isFamilyUnsupported(error) ||
+            (family == EF_IPV6 && sys::isAddressUnavailable(error)))
             return OR_FAMILY_NOT_SUPPORTED;
         return OR_FAILED_TO_BIND;
     }
-    setNonBlocking(fd);
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
+    if (!sys::setBlocking(fd, false) || !sys::openWakeChannel(m_wakeRead, m_wakeWrite))
     {
-        ::close(fd);
+        sys::closeSocket(fd);
         return OR_FAILED_TO_BIND;
     }
-    setNonBlocking(pipeFds[0]);
-    setNonBlocking(pipeFds[1]);
-    fcntl(pipeFds[0], F_SETFD, FD_CLOEXEC);
-    fcntl(pipeFds[1], F_SETFD, FD_CLOEXEC);
     m_fd = fd;
-    m_wakeRead = pipeFds[0];
-    m_wakeWrite = pipeFds[1];
     m_family = local.family;
     m_broadcast = false;
     m_wakePending = false;
@@ -122,62 +98,54 @@ CUdpSocket::EOpenResult CUdpSocket::open(EFamily family, uint16_t port,
 
 void CUdpSocket::close()
 {
-    for (int* fd : {&m_fd, &m_wakeRead, &m_wakeWrite})
-    {
-        if (*fd >= 0) ::close(*fd);
-        *fd = -1;
-    }
+    sys::closeSocket(m_fd);
+    m_fd = sys::kNoSocket;
+    sys::closeWakeChannel(m_wakeRead, m_wakeWrite);
     m_family = EF_NONE;
 }
 
 SSystemAddress CUdpSocket::localAddress() const
 {
     sockaddr_storage storage;
-    socklen_t length = sizeof(storage);
-    if (m_fd < 0 || getsockname(m_fd, reinterpret_cast<sockaddr*>(&storage), &length) != 0)
+    sys::AddressLength length = sizeof(storage);
+    if (m_fd == sys::kNoSocket ||
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&storage), &length) != 0)
         return SSystemAddress();
     return fromSockaddr(storage);
 }
 
 bool CUdpSocket::sendTo(const SSystemAddress& to, const void* data, size_t size)
 {
-    if (m_fd < 0 || to.family != m_family) return false;
+    if (m_fd == sys::kNoSocket || to.family != m_family) return false;
     if (to.isBroadcast() && !m_broadcast.exchange(true))
-    {
-        int one = 1;
-        setsockopt(m_fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof(one));
-    }
+        sys::setOption(m_fd, SOL_SOCKET, SO_BROADCAST, 1);
     sockaddr_storage storage;
-    const socklen_t length = toSockaddr(to, storage);
-    const ssize_t sent =
-        ::sendto(m_fd, data, size, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&storage), length);
-    return sent == ssize_t(size);
+    const sys::AddressLength length = toSockaddr(to, storage);
+    const ptrdiff_t sent =
+        sys::sendTo(m_fd, data, size, reinterpret_cast<sockaddr*>(&storage), length);
+    return sent == ptrdiff_t(size);
 }
 
 bool CUdpSocket::wait(int timeoutMs)
 {
-    if (m_fd < 0) return false;
-    pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
-    const int n = ::poll(fds, 2, timeoutMs < 0 ? 0 : timeoutMs);
-    if (n <= 0) return false;
-    if (fds[1].revents)
+    if (m_fd == sys::kNoSocket) return false;
+    bool readable = false, woken = false;
+    if (!sys::waitReadable(m_fd, m_wakeRead, timeoutMs, readable, woken)) return false;
+    if (woken)
     {
-        char drain[64];
-        while (::read(m_wakeRead, drain, sizeof(drain)) > 0)
-        {
-        }
+        sys::drainWake(m_wakeRead);
         m_wakePending = false;
     }
-    return (fds[0].revents & POLLIN) != 0;
+    return readable;
 }
 
 ptrdiff_t CUdpSocket::receiveFrom(void* buffer, size_t capacity, SSystemAddress& from)
 {
-    if (m_fd < 0) return -1;
+    if (m_fd == sys::kNoSocket) return -1;
     sockaddr_storage storage;
-    socklen_t length = sizeof(storage);
-    const ssize_t n =
-        ::recvfrom(m_fd, buffer, capacity, 0, reinterpret_cast<sockaddr*>(&storage), &length);
+    sys::AddressLength length = sizeof(storage);
+    const ptrdiff_t n =
+        sys::receiveFrom(m_fd, buffer, capacity, reinterpret_cast<sockaddr*>(&storage), &length);
     if (n < 0) return -1;
     from = fromSockaddr(storage);
     return n;
@@ -185,10 +153,9 @@ ptrdiff_t CUdpSocket::receiveFrom(void* buffer, size_t capacity, SSystemAddress&
 
 void CUdpSocket::wake()
 {
-    if (m_wakeWrite >= 0 && !m_wakePending.exchange(true))
+    if (m_wakeWrite != sys::kNoSocket && !m_wakePending.exchange(true))
     {
-        const char one = 1;
-        if (::write(m_wakeWrite, &one, 1) < 0) m_wakePending = false;
+        if (!sys::signalWake(m_wakeWrite)) m_wakePending = false;
     }
 }
 
@@ -219,7 +186,7 @@ bool CUdpSocket::resolve(const std::string& host, EFamily family, SSystemAddress
         out = numeric;
         return true;
     }
-    if (host.empty()) return false;
+    if (host.empty() || !sys::startup()) return false;
     addrinfo hints;
     memset(&hints, 0, sizeof(hints));
     hints.ai_family = family == EF_IPV6 ? AF_INET6 : AF_INET;

@@ -1,12 +1,14 @@
 // CUdpSocket: one UDP socket of the operating system, IPv4 or IPv6, and the
 // address conversions that need the system's headers. This file pair is the
-// peer's back end: the only one that includes socket headers.
+// peer's back end: the only one that includes socket headers (through
+// net/SocketSystem.h).
 //
 // The peer's network thread waits and receives; other threads send and wake
 // it. An IPv6 socket takes IPv6 only. Broadcast sends are switched on only
 // for a send that names the broadcast address.
 #pragma once
 
+#include "net/SocketHandle.h"
 #include "net/rudp/SSystemAddress.h"
 
 #include <atomic>
@@ -37,7 +39,7 @@ class CUdpSocket
     // address of the family when it is null.
     EOpenResult open(EFamily family, uint16_t port, const SSystemAddress* bindAddress = nullptr);
     void close();
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const { return m_fd != sys::kNoSocket; }
     EFamily family() const { return m_family; }
     // The address and port it is bound to.
     SSystemAddress localAddress() const;
@@ -60,9 +62,10 @@ class CUdpSocket
     static bool isPortInUse(uint16_t port, EFamily family);
 
   private:
-    int m_fd = -1;
-    int m_wakeRead = -1;
-    int m_wakeWrite = -1;
+    sys::Handle m_fd = sys::kNoSocket;
+    // What wakes a wait (SocketSystem.h).
+    sys::Handle m_wakeRead = sys::kNoSocket;
+    sys::Handle m_wakeWrite = sys::kNoSocket;
     EFamily m_family = EF_NONE;
     std::atomic<bool> m_broadcast{false};
     std::atomic<bool> m_wakePending{false};

@@ -404,6 +404,7 @@ bool CVideoDirectX9::endScene()
         }
     }
     if (FAILED(m_device->EndScene())) zuLogText("DirectX9 end scene failed.", ELL_WARNING);
+    writePendingScreenshot();
     const HRESULT hr = m_device->Present(nullptr, nullptr, nullptr, nullptr);
     if (hr == D3DERR_DEVICELOST)
     {
@@ -1033,6 +1034,12 @@ ITexture* CVideoDirectX9::createTargetTexture(const CString& name, SDimension2i 
         return nullptr;
     }
     return texture;
+}
+
+bool CVideoDirectX9::writeScreenshot(const CString& folder, const CString& name, ITexture* texture)
+{
+    if (texture || !m_device) return CVideoNull::writeScreenshot(folder, name, texture);
+    return deferScreenshot(folder, name);
 }
 
 bool CVideoDirectX9::readPixels(ITexture* texture, std::vector<uint8_t>& rgbRows,

@@ -116,6 +116,12 @@ class CVideoDirectX9 : public CVideoNull
     // up in the D3DX library on first use).
     static bool filterTexture(IDirect3DTexture9* texture);
 
+    // A screenshot of the back buffer is taken from the finished frame, just
+    // before it is presented (the discarded back buffer is undefined after
+    // that); one of a texture is taken at once.
+    bool writeScreenshot(const CString& folder, const CString& name,
+                         zu::video::ITexture* texture) override;
+
   protected:
     zu::video::ITexture* createApiTexture(const CString& name, zu::video::IImage* image) override;
     zu::video::ITexture* createTargetTexture(const CString& name, SDimension2i size,

@@ -185,11 +185,7 @@ bool CVideoOpenGL::endScene()
         drawImage(target, {0, 0});
         flush2D();
     }
-    if (m_screenshotPending)
-    {
-        m_screenshotPending = false;
-        CVideoNull::writeScreenshot(m_screenshotFolder, m_screenshotName, nullptr);
-    }
+    writePendingScreenshot();
     const bool presented = m_present ? m_present() : true;
     if (target)
     {
@@ -628,11 +624,7 @@ bool CVideoOpenGL::fitsTextureSize(SDimension2i size, const CString& name) const
 bool CVideoOpenGL::writeScreenshot(const CString& folder, const CString& name, ITexture* texture)
 {
     if (texture || !isValid()) return CVideoNull::writeScreenshot(folder, name, texture);
-    // The back buffer is only defined between drawing and presenting.
-    m_screenshotPending = true;
-    m_screenshotFolder = folder;
-    m_screenshotName = name;
-    return true;
+    return deferScreenshot(folder, name);
 }
 
 bool CVideoOpenGL::readPixels(ITexture* texture, std::vector<uint8_t>& rgbRows, SDimension2i& size)

@@ -111,9 +111,6 @@ class CVideoOpenGL : public CVideoNull
     zu::core::CMatrix4 m_projectionCopy;
     bool m_resetAllStates = true;
     bool m_stencil = false;
-    bool m_screenshotPending = false;
-    CString m_screenshotFolder;
-    CString m_screenshotName;
 };
 
 } // namespace kelvo::video

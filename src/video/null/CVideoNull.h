@@ -323,8 +323,17 @@ class CVideoNull : public zu::video::IVideoDriver,
     // Writes the rows as the next free screenshot name.
     bool writeScreenshotFile(const CString& folder, const CString& name, const uint8_t* rgbRows,
                              SDimension2i size);
+    // A screenshot of the back buffer waits for the frame being drawn: a
+    // driver's back buffer is defined only between drawing and presenting, so
+    // its writeScreenshot defers it and its endScene writes it just before
+    // presenting.
+    bool deferScreenshot(const CString& folder, const CString& name);
+    void writePendingScreenshot();
 
     CString m_name = "NullDevice";
+    bool m_screenshotPending = false;
+    CString m_screenshotFolder;
+    CString m_screenshotName;
     zu::io::IFileSystem* m_fileSystem;
     SDimension2i m_renderSize;
     SDimension2i m_screenSize;

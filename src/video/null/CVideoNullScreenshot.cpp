@@ -57,6 +57,21 @@ bool CVideoNull::writeScreenshot(const CString& folder, const CString& name, ITe
     return writeScreenshotFile(folder, name, rows.data(), size);
 }
 
+bool CVideoNull::deferScreenshot(const CString& folder, const CString& name)
+{
+    m_screenshotPending = true;
+    m_screenshotFolder = folder;
+    m_screenshotName = name;
+    return true;
+}
+
+void CVideoNull::writePendingScreenshot()
+{
+    if (!m_screenshotPending) return;
+    m_screenshotPending = false;
+    CVideoNull::writeScreenshot(m_screenshotFolder, m_screenshotName, nullptr);
+}
+
 bool CVideoNull::writeScreenshotFile(const CString& folder, const CString& name,
                                      const uint8_t* rgbRows, SDimension2i size)
 {
