@@ -238,7 +238,9 @@ int CLuaRaknetInstance::getAveragePing(const CLuaArgs& args)
 // RaknetInstance:nextPacket() -> id, guid, length, age | nil, nil, nil, nil
 // Takes the next packet (releasing the current one): its id, the sender's
 // GUID, its length in bytes and, for a timestamped packet, its age in
-// milliseconds (0 otherwise). A timestamped packet reports the id after the
+// milliseconds on this computer's clock, never negative (0 otherwise). The
+// sender's clock is known to half a round trip, so a packet that came
+// faster than that has age 0. A timestamped packet reports the id after the
 // timestamp and a length without it. Read the rest with the read methods;
 // the packet stays current until the next nextPacket, releasePacket or
 // connect.

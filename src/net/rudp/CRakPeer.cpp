@@ -769,7 +769,13 @@ void CRakPeer::deliverUser(SRemote& r, CReliabilityLayer::Message&& message)
         const SPing* best = &r.pings.front();
         for (const SPing& p : r.pings)
             if (p.rtt < best->rtt) best = &p;
-        writeBE64(&message[1], readBE64(&message[1]) - uint64_t(best->clockDifference));
+        // The clocks' difference is known to half a round trip at best, so a
+        // packet that took less than that would seem to come from the future:
+        // it is dated when it arrived instead, and its age is never negative.
+        const RakTime now = getTime();
+        RakTime local = readBE64(&message[1]) - uint64_t(best->clockDifference);
+        if (int64_t(local - now) > 0) local = now;
+        writeBE64(&message[1], local);
     }
     queuePacket(r.address, r.guid, std::move(message));
 }

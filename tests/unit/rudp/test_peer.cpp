@@ -428,6 +428,29 @@ TEST(Peer, TimestampsArriveInTheReceiversClock)
     EXPECT_LE(t, CRakPeer::getTime() + 5);
 }
 
+// A sender's clock is known only to half a round trip: a time after the
+// arrival is dated at the arrival, so a script never sees a negative age.
+TEST(Peer, ATimestampIsNeverLaterThanItsArrival)
+{
+    auto host = started(4);
+    auto client = started(0);
+    ASSERT_TRUE(host && client);
+    ASSERT_TRUE(connectTo(*client, *host, portOf(*host)));
+    CBitStream m;
+    m.writeU8(ID_TIMESTAMP);
+    m.writeU64(CRakPeer::getTime() + 60000);
+    m.writeU8(USER);
+    const Bytes bytes(m.data(), m.data() + m.sizeBytes());
+    ASSERT_NE(send(*client, host->getMyGuid(), bytes, RELIABLE), 0u);
+    auto p = waitFor(*host, ID_TIMESTAMP, 2000);
+    ASSERT_TRUE(p);
+    CBitStream in(p->data.data(), p->data.size());
+    uint64_t t;
+    in.skipBytes(1);
+    ASSERT_TRUE(in.readU64(t));
+    EXPECT_LE(t, CRakPeer::getTime());
+}
+
 TEST(Peer, StartupAndConnectResults)
 {
     auto host = started(4);
