@@ -137,7 +137,8 @@ def run_one(scenario, tmp, linux, windows, env, users):
     wlines = wrun.stdout.splitlines()
     code = wrun.returncode
     if code != lrun.returncode:
-        problems.append("Windows exit code %d, Linux %d" % (code, lrun.returncode))
+        problems.append("Windows exit code %d, Linux %d; Wine's last words:\n%s" % (
+            code, lrun.returncode, "\n".join(wrun.stderr.splitlines()[-15:])))
     appdata = users.replace(os.path.join(env["WINEPREFIX"], "drive_c"), "C:")
     lnames = [(lgame, "<game>"), (os.path.join(home, ".local", "share"), "<appdata>"),
               (os.path.join(tmp, "linux"), "<temp>"), (os.path.dirname(linux), "<exe>")]
