@@ -61,6 +61,31 @@ def parse_expect(path):
     return options, ordered, forbidden, counted
 
 
+def check_output(options, ordered, forbidden, counted, code, out, err):
+    """What a run's exit code and lines of output (out, a list, and err, a
+    text) break of the expectations parse_expect read."""
+    problems = []
+    if code != int(options["exit"]):
+        problems.append("exit code %d, expected %s" % (code, options["exit"]))
+    at = 0
+    for pattern in ordered:
+        while at < len(out) and not fnmatch.fnmatchcase(out[at], pattern):
+            at += 1
+        if at == len(out):
+            problems.append("missing (in order): " + pattern)
+            break
+        at += 1
+    for pattern in forbidden:
+        for line in out + err.splitlines():
+            if fnmatch.fnmatchcase(line, pattern):
+                problems.append("forbidden line present: " + line)
+    for count, pattern in counted:
+        found = sum(1 for line in out if fnmatch.fnmatchcase(line, pattern))
+        if found != count:
+            problems.append("%d lines match %r, expected %d" % (found, pattern, count))
+    return problems
+
+
 def main():
     exe, scenario = sys.argv[1], os.path.abspath(sys.argv[2])
     options, ordered, forbidden, counted = parse_expect(os.path.join(scenario, "expect"))
@@ -90,25 +115,7 @@ def main():
         out = proc.stdout.decode("utf-8", "replace").splitlines()
         err = proc.stderr.decode("utf-8", "replace")
 
-    problems = []
-    if proc.returncode != int(options["exit"]):
-        problems.append("exit code %d, expected %s" % (proc.returncode, options["exit"]))
-    at = 0
-    for pattern in ordered:
-        while at < len(out) and not fnmatch.fnmatchcase(out[at], pattern):
-            at += 1
-        if at == len(out):
-            problems.append("missing (in order): " + pattern)
-            break
-        at += 1
-    for pattern in forbidden:
-        for line in out + err.splitlines():
-            if fnmatch.fnmatchcase(line, pattern):
-                problems.append("forbidden line present: " + line)
-    for count, pattern in counted:
-        found = sum(1 for line in out if fnmatch.fnmatchcase(line, pattern))
-        if found != count:
-            problems.append("%d lines match %r, expected %d" % (found, pattern, count))
+    problems = check_output(options, ordered, forbidden, counted, proc.returncode, out, err)
     if problems:
         print("command:", " ".join(cmd))
         print("---- stdout ----")

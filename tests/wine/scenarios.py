@@ -11,7 +11,6 @@ Run under a virtual X server (tests/tools/on_xvfb.sh).
 Usage: scenarios.py BUILD_DIR LINUX_PELLORA [SCENARIO...]
 """
 import difflib
-import fnmatch
 import os
 import re
 import shlex
@@ -24,7 +23,7 @@ from winetools import (SOURCE, prepare_prefix, program, skip_without_tools, user
                        wine_environment)
 
 sys.path.insert(0, os.path.join(SOURCE, "tests", "scenarios"))
-from run_scenario import parse_expect  # noqa: E402
+from run_scenario import check_output, parse_expect  # noqa: E402
 
 SCENARIOS_DIR = os.path.join(SOURCE, "tests", "scenarios")
 # Files and zip archives, XML, images, configuration, physics, particles,
@@ -84,25 +83,8 @@ def folder_forms(path):
     return [f for f in dict.fromkeys(forms) if f]
 
 
-def check_expected(options, ordered, forbidden, code, lines):
-    problems = []
-    if code != int(options["exit"]):
-        problems.append("exit code %d, expected %s" % (code, options["exit"]))
-    at = 0
-    for pattern in ordered:
-        while at < len(lines) and not fnmatch.fnmatchcase(lines[at], pattern):
-            at += 1
-        if at == len(lines):
-            problems.append("missing (in order): " + pattern)
-            break
-        at += 1
-    for pattern in forbidden:
-        problems += ["forbidden line: " + l for l in lines if fnmatch.fnmatchcase(l, pattern)]
-    return problems
-
-
 def run_one(scenario, tmp, linux, windows, env, users):
-    options, ordered, forbidden, _ = parse_expect(os.path.join(SCENARIOS_DIR, scenario, "expect"))
+    options, ordered, forbidden, counted = parse_expect(os.path.join(SCENARIOS_DIR, scenario, "expect"))
     extra = dict(pair.partition("=")[::2] for pair in shlex.split(options.get("env", "")))
     # Both runs use the same folder, so the script names that Lua shortens
     # from the left (errors, tracebacks) end alike.
@@ -121,8 +103,8 @@ def run_one(scenario, tmp, linux, windows, env, users):
     except subprocess.TimeoutExpired:
         return ["the Linux runtime did not stop within %d s" % RUN_SECONDS]
     llines = lrun.stdout.splitlines()
-    problems = ["Linux: " + p for p in check_expected(options, ordered, forbidden,
-                                                         lrun.returncode, llines)]
+    problems = ["Linux: " + p for p in check_output(options, ordered, forbidden, counted,
+                                                       lrun.returncode, llines, lrun.stderr)]
     # Windows, with an empty user folder and a fresh copy of the game
     shutil.rmtree(os.path.join(users, "Pellora"), ignore_errors=True)
     shutil.rmtree(game)
