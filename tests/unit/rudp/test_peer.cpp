@@ -409,45 +409,30 @@ TEST(Peer, TimestampsArriveInTheReceiversClock)
     auto client = started(0);
     ASSERT_TRUE(host && client);
     ASSERT_TRUE(connectTo(*client, *host, portOf(*host)));
-    CBitStream m;
-    m.writeU8(ID_TIMESTAMP);
+    // Sends a message stamped with the time; the time it arrives with.
+    auto delivered = [&](RakTime stamp, uint64_t& t) {
+        CBitStream m;
+        m.writeU8(ID_TIMESTAMP);
+        m.writeU64(stamp);
+        m.writeU8(USER);
+        const Bytes bytes(m.data(), m.data() + m.sizeBytes());
+        ASSERT_NE(send(*client, host->getMyGuid(), bytes, RELIABLE), 0u);
+        auto p = waitFor(*host, ID_TIMESTAMP, 2000);
+        ASSERT_TRUE(p);
+        ASSERT_EQ(p->data.size(), 10u);
+        CBitStream in(p->data.data(), p->data.size());
+        in.skipBytes(1);
+        ASSERT_TRUE(in.readU64(t));
+    };
     const RakTime sent = CRakPeer::getTime();
-    m.writeU64(sent);
-    m.writeU8(USER);
-    const Bytes bytes(m.data(), m.data() + m.sizeBytes());
-    ASSERT_NE(send(*client, host->getMyGuid(), bytes, RELIABLE), 0u);
-    auto p = waitFor(*host, ID_TIMESTAMP, 2000);
-    ASSERT_TRUE(p);
-    ASSERT_EQ(p->data.size(), 10u);
-    CBitStream in(p->data.data(), p->data.size());
-    uint64_t t;
-    in.skipBytes(1);
-    ASSERT_TRUE(in.readU64(t));
+    uint64_t t = 0;
+    ASSERT_NO_FATAL_FAILURE(delivered(sent, t));
     // One clock here, so only the round trip's rounding separates them.
     EXPECT_LE(t > sent ? t - sent : sent - t, 5u);
     EXPECT_LE(t, CRakPeer::getTime() + 5);
-}
-
-// A sender's clock is known only to half a round trip: a time after the
-// arrival is dated at the arrival, so a script never sees a negative age.
-TEST(Peer, ATimestampIsNeverLaterThanItsArrival)
-{
-    auto host = started(4);
-    auto client = started(0);
-    ASSERT_TRUE(host && client);
-    ASSERT_TRUE(connectTo(*client, *host, portOf(*host)));
-    CBitStream m;
-    m.writeU8(ID_TIMESTAMP);
-    m.writeU64(CRakPeer::getTime() + 60000);
-    m.writeU8(USER);
-    const Bytes bytes(m.data(), m.data() + m.sizeBytes());
-    ASSERT_NE(send(*client, host->getMyGuid(), bytes, RELIABLE), 0u);
-    auto p = waitFor(*host, ID_TIMESTAMP, 2000);
-    ASSERT_TRUE(p);
-    CBitStream in(p->data.data(), p->data.size());
-    uint64_t t;
-    in.skipBytes(1);
-    ASSERT_TRUE(in.readU64(t));
+    // The sender's clock is known only to half a round trip: a time after
+    // the arrival is dated at the arrival, so a script never sees a negative age.
+    ASSERT_NO_FATAL_FAILURE(delivered(CRakPeer::getTime() + 60000, t));
     EXPECT_LE(t, CRakPeer::getTime());
 }
 
