@@ -9,6 +9,7 @@
 #include "CDeviceWrapper9.h"
 #include "CDirect3DWrapper9.h"
 #include "DriverScenes.h"
+#include "WineCheck.h"
 #include "core/Output.h"
 #include "io/CFileSystem.h"
 #include "video/DirectX9/CD3DXLibrary.h"
@@ -29,18 +30,7 @@ using kelvo::video::CVideoDirectX9;
 namespace
 {
 
-int g_failures = 0;
 std::vector<std::string> g_log;
-
-#define CHECK(condition)                                                                           \
-    do                                                                                             \
-    {                                                                                              \
-        if (!(condition))                                                                          \
-        {                                                                                          \
-            printf("FAILED %s:%d: %s\n", __FILE__, __LINE__, #condition);                          \
-            ++g_failures;                                                                          \
-        }                                                                                          \
-    } while (0)
 
 bool logged(const char* text)
 {

@@ -6,6 +6,7 @@
 //                                 command line, and sockets on 127.0.0.1
 // Prints one line per failed check and exits with 1 when any failed; prints
 // "registry KEY\VALUE=N" for the runner to read back with reg.exe.
+#include "WineCheck.h"
 #include "core/Utf16.h"
 #include "io/CReadFile.h"
 #include "io/CWriteFile.h"
@@ -25,18 +26,6 @@
 
 namespace
 {
-
-int g_failures = 0;
-
-#define CHECK(condition)                                                                           \
-    do                                                                                             \
-    {                                                                                              \
-        if (!(condition))                                                                          \
-        {                                                                                          \
-            printf("FAILED %s:%d: %s\n", __FILE__, __LINE__, #condition);                          \
-            ++g_failures;                                                                          \
-        }                                                                                          \
-    } while (0)
 
 bool endsWith(const std::string& text, const std::string& end)
 {

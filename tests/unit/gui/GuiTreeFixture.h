@@ -284,6 +284,10 @@ class GuiTree : public ::testing::Test
     {
         return post(zu::event::SEngineEvent::makeKey(key, zu::event::KeyPressed, 0, shift));
     }
+    bool releaseKey(uint32_t key)
+    {
+        return post(zu::event::SEngineEvent::makeKey(key, zu::event::KeyReleased));
+    }
     // Each byte as the character the device reports for it.
     void typeText(const std::string& text)
     {

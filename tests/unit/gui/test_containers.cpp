@@ -38,7 +38,6 @@ namespace
 class Containers : public SkinnedGuiTree
 {
   protected:
-    bool releaseKey(uint32_t key) { return post(SEngineEvent::makeKey(key, KeyReleased)); }
     size_t topLevelCount() const { return m_env->getChildren().size(); }
     // The middle of an element on the screen.
     static zu::video::SPosition2i middle(const IGUIElement* e)

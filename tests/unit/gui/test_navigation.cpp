@@ -30,7 +30,6 @@ namespace
 class Navigation : public SkinnedGuiTree
 {
   protected:
-    bool releaseKey(uint32_t key) { return post(SEngineEvent::makeKey(key, KeyReleased)); }
     // A tap of the key: pressed, then let go.
     bool tap(uint32_t key, bool shift = false)
     {
